@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QSslCertificate>
+#include <QSslError>
 #include <QString>
 
 #include <optional>
@@ -64,7 +66,31 @@ private:
         WorkstationSettings = 10,
     };
 
-    // The client helper fills in the private operations and the fields below.
+    bool ensureReady();
+    void requireSetup();
+    QNetworkRequest makeRequest(const QString& path) const;
+    QNetworkReply* sendGet(const QString& path, RequestKind kind);
+    QNetworkReply* sendPost(const QString& path, const QJsonObject& body, RequestKind kind);
+    void configureReply(QNetworkReply* reply, RequestKind kind);
+    void handleFinished(QNetworkReply* reply, RequestKind kind);
+    std::optional<QJsonObject> readReplyObject(QNetworkReply* reply, RequestKind kind);
+    void handleReplyObject(const QJsonObject& object, RequestKind kind);
+
+    bool loadPinnedCertificate();
+    bool peerMatchesPin(const QNetworkReply* reply) const;
+    void checkCertificateErrors(QNetworkReply* reply, const QList<QSslError>& errors);
+    void verifyEncryptedPeer(QNetworkReply* reply);
+
+    bool loadCredentials();
+    bool storeCredentials(const QString& username, const QByteArray& password);
+
+    void parkChange(const QString& name, const QString& outputName, std::optional<bool> streamAudio,
+                    const QJsonObject& extra);
+    bool hasParkedChange() const;
+    void replayParkedChange();
+    void postConfiguration(const QString& name, const QString& outputName,
+                           std::optional<bool> streamAudio, const QJsonObject& extra);
+
     QNetworkAccessManager m_network;
     QSslCertificate m_pinnedCertificate;
     QByteArray m_pinnedDigest;
@@ -77,4 +103,7 @@ private:
     std::optional<bool> m_pendingStreamAudio;
     QJsonObject m_pendingSettings;
     bool m_setupRequiredSent = false;
+    // A write of the configuration awaits its reply; later changes wait for
+    // the configuration that follows it, so they never undo it.
+    bool m_configWriteInFlight = false;
 };

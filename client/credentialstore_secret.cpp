@@ -1,0 +1,98 @@
+// The credential store on Linux: the desktop's Secret Service through
+// libsecret. Glib's headers are kept apart from Qt's (its "signals" macro).
+#include "credentialstore.h"
+
+#include <libsecret/secret.h>
+
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(gunichar), "std::wstring holds UTF-32 on this platform");
+
+const SecretSchema credentialSchema = {
+    "org.korvanta.Tessaline.Credential",
+    SECRET_SCHEMA_NONE,
+    {
+        {"target", SECRET_SCHEMA_ATTRIBUTE_STRING},
+        {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+        {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+    },
+};
+
+std::optional<std::string> toUtf8(const std::wstring& text)
+{
+    g_autofree gchar* utf8 =
+        g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(text.data()),
+                       static_cast<glong>(text.size()), nullptr, nullptr, nullptr);
+    if (!utf8)
+        return std::nullopt;
+    return std::string(utf8);
+}
+
+std::wstring fromUtf8(const char* text)
+{
+    glong length = 0;
+    g_autofree gunichar* ucs4 = g_utf8_to_ucs4(text, -1, nullptr, &length, nullptr);
+    if (!ucs4)
+        return {};
+    return std::wstring(reinterpret_cast<const wchar_t*>(ucs4), static_cast<size_t>(length));
+}
+
+CredentialStore::Record recordOf(SecretRetrievable* item)
+{
+    CredentialStore::Record record;
+    GHashTable* attributes = secret_retrievable_get_attributes(item);
+    if (const auto* user = static_cast<const char*>(g_hash_table_lookup(attributes, "user")))
+        record.userName = fromUtf8(user);
+    g_hash_table_unref(attributes);
+
+    if (SecretValue* value = secret_retrievable_retrieve_secret_sync(item, nullptr, nullptr)) {
+        gsize length = 0;
+        const gchar* bytes = secret_value_get(value, &length);
+        record.secret.assign(bytes, length);
+        secret_value_unref(value);
+    }
+    return record;
+}
+
+} // namespace
+
+std::optional<CredentialStore::Record> CredentialStore::read(const std::wstring& target)
+{
+    const std::optional<std::string> targetUtf8 = toUtf8(target);
+    if (!targetUtf8)
+        return std::nullopt;
+    const auto flags =
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_LOAD_SECRETS | SECRET_SEARCH_UNLOCK);
+    GList* items = secret_password_search_sync(&credentialSchema, flags, nullptr, nullptr, "target",
+                                               targetUtf8->c_str(), nullptr);
+    if (!items)
+        return std::nullopt;
+    Record record = recordOf(SECRET_RETRIEVABLE(items->data));
+    g_list_free_full(items, g_object_unref);
+    return record;
+}
+
+bool CredentialStore::write(const std::wstring& target, const Record& record)
+{
+    const std::optional<std::string> targetUtf8 = toUtf8(target);
+    const std::optional<std::string> userUtf8 = toUtf8(record.userName);
+    if (!targetUtf8 || !userUtf8)
+        return false;
+
+    // The user name is an attribute, so an item under another user name would
+    // survive the store: remove whatever the target holds first.
+    g_autoptr(GError) clearError = nullptr;
+    secret_password_clear_sync(&credentialSchema, nullptr, &clearError, "target",
+                               targetUtf8->c_str(), nullptr);
+    if (clearError)
+        return false;
+
+    SecretValue* value =
+        secret_value_new(record.secret.data(), static_cast<gssize>(record.secret.size()),
+                         "application/octet-stream");
+    const gboolean stored = secret_password_store_binary_sync(
+        &credentialSchema, SECRET_COLLECTION_DEFAULT, "Korvanta Tessaline local API", value,
+        nullptr, nullptr, "target", targetUtf8->c_str(), "user", userUtf8->c_str(), nullptr);
+    secret_value_unref(value);
+    return stored;
+}
