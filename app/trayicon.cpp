@@ -1,0 +1,105 @@
+#include "trayicon.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QStyle>
+#include <QSystemTrayIcon>
+
+TrayIcon::TrayIcon(QObject* parent)
+    : QObject(parent),
+      m_trayIcon(new QSystemTrayIcon(QIcon(QStringLiteral(":/branding/tessaline.png")), this)),
+      m_menu(new QMenu)
+{
+    addMenuEntry(tr("Open Tessaline PC"), QStyle::SP_ComputerIcon, &TrayIcon::openRequested);
+    addMenuEntry(tr("Connect a device..."), QStyle::SP_DialogYesButton,
+                 &TrayIcon::connectDeviceRequested);
+    m_menu->addSeparator();
+    addMenuEntry(tr("Restart sharing"), QStyle::SP_BrowserReload,
+                 &TrayIcon::restartSharingRequested);
+    addMenuEntry(tr("Reset display settings"), QStyle::SP_DesktopIcon,
+                 &TrayIcon::resetDisplayRequested);
+    m_menu->addSeparator();
+    addMenuEntry(tr("Help"), QStyle::SP_DialogHelpButton, &TrayIcon::helpRequested);
+    addMenuEntry(tr("Quit window"), QStyle::SP_DialogCloseButton, &TrayIcon::quitRequested);
+
+    m_trayIcon->setContextMenu(m_menu);
+    m_trayIcon->setToolTip(tr("Korvanta Tessaline PC - Ready"));
+    connect(m_trayIcon, &QSystemTrayIcon::messageClicked, this, &TrayIcon::notificationClicked);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                // The platform opens the context menu itself on a right click.
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                    emit openRequested();
+            });
+    m_trayIcon->setVisible(true);
+}
+
+TrayIcon::~TrayIcon()
+{
+    // The menu has no parent, so the tray icon would not take it along.
+    delete m_menu;
+}
+
+bool TrayIcon::isVisible() const
+{
+    return m_trayIcon->isVisible();
+}
+
+void TrayIcon::showCloseNotice()
+{
+    showBalloon(tr("Korvanta Tessaline PC"),
+                tr("Korvanta Tessaline PC is still running in the background."), 3000);
+}
+
+void TrayIcon::showSharingInBackground()
+{
+    showBalloon(tr("Sharing started"),
+                tr("Korvanta Tessaline PC is still running in the background."), 5000);
+}
+
+void TrayIcon::showConnectionRequest(const QString& name)
+{
+    showBalloon(tr("Device wants to connect"), tr("%1 is waiting for approval.").arg(name), 5000);
+}
+
+void TrayIcon::setSharingState(TrayIcon::SharingState state)
+{
+    if (m_stateKnown && state == m_state)
+        return;
+    // The first state only sets the tool tip: balloons announce a change.
+    const bool announceChange = m_stateKnown;
+    m_stateKnown = true;
+    m_state = state;
+
+    switch (state) {
+    case Sharing:
+        m_trayIcon->setToolTip(tr("Korvanta Tessaline PC - Sharing"));
+        break;
+    case Paused:
+        m_trayIcon->setToolTip(tr("Korvanta Tessaline PC - Sharing paused"));
+        if (announceChange)
+            showBalloon(tr("Sharing paused"),
+                        tr("No device is currently viewing this workstation."), 3000);
+        break;
+    case Ready:
+        m_trayIcon->setToolTip(tr("Korvanta Tessaline PC - Ready"));
+        if (announceChange)
+            showBalloon(tr("Sharing stopped"), tr("This workstation is ready for another device."),
+                        3000);
+        break;
+    }
+}
+
+void TrayIcon::addMenuEntry(const QString& text, QStyle::StandardPixmap icon,
+                            void (TrayIcon::*signal)())
+{
+    QAction* action = m_menu->addAction(text);
+    action->setIcon(QApplication::style()->standardIcon(icon));
+    connect(action, &QAction::triggered, this, signal);
+}
+
+void TrayIcon::showBalloon(const QString& title, const QString& message, int durationMs)
+{
+    m_trayIcon->showMessage(title, message, QSystemTrayIcon::Information, durationMs);
+}
