@@ -1,0 +1,89 @@
+#pragma once
+
+#include "hostcredentials.h"
+
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+// What the host knows: the API's credentials, whether sharing runs, the devices, the configuration
+// and the one connection request that may be waiting for a decision.
+class HostState : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HostState(QObject* parent = nullptr);
+
+    const HostCredentials& credentials() const;
+    void registerCredentials(const QString& user, const QString& password);
+
+    QJsonObject status() const;
+    int activeSessions() const;
+    void setActiveSessions(int sessions);
+    bool applicationRunning() const;
+    void setApplicationRunning(bool running);
+
+    // The configuration with the keys that describe the host itself.
+    QJsonObject config() const;
+    // Replaces the settings; the keys that describe the host stay the host's own.
+    void setConfig(const QJsonObject& config);
+    void resetDisplaySettings();
+
+    QJsonArray devices() const;
+    void addDevice(const QString& name, const QString& uuid, bool sessionOnly = false);
+    bool removeDevice(const QString& uuid);
+    // A device that stops watching for a single session is forgotten.
+    bool setDeviceActive(const QString& uuid, bool active);
+    // The uuid of the first device of that name or uuid, or empty.
+    QString findDevice(const QString& nameOrUuid) const;
+
+    QString requestConnect(const QString& deviceName, int expiresIn);
+    QJsonObject pendingConnect() const;
+    // False when no request with that identifier is waiting.
+    bool decideConnect(const QString& requestId, bool allow, bool remember);
+
+    void stopSharing();
+    void restartSharing();
+
+signals:
+    void eventOccurred(const QString& description);
+    void connectDecided(const QString& deviceName, bool allowed, const QString& uuid);
+
+private:
+    struct Device
+    {
+        QString name;
+        QString uuid;
+        bool enabled = true;
+        bool active = false;
+        bool sessionOnly = false;
+    };
+    struct ConnectRequest
+    {
+        QString deviceName;
+        QString requestId;
+        QString code;
+        QDeadlineTimer deadline;
+    };
+
+    static QJsonObject defaultSettings();
+    static QJsonObject toJson(const Device& device);
+    Device* device(const QString& uuid);
+    void endAllSessions();
+    void expirePendingConnect();
+
+    HostCredentials m_credentials;
+    int m_activeSessions = 0;
+    bool m_applicationRunning = true;
+    QJsonObject m_settings;
+    QList<Device> m_devices;
+    std::optional<ConnectRequest> m_pendingConnect;
+    QTimer m_expiryTimer;
+};
