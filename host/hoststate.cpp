@@ -139,6 +139,15 @@ void HostState::addDevice(const QString& name, const QString& uuid, bool session
     m_devices.append({name, uuid, true, false, sessionOnly});
 }
 
+QString HostState::admitDevice(const QString& name, bool sessionOnly)
+{
+    const QString uuid = newIdentifier();
+    addDevice(name, uuid, sessionOnly);
+    emit eventOccurred(sessionOnly ? tr("Device \"%1\" allowed for this session").arg(name)
+                                   : tr("Device \"%1\" paired").arg(name));
+    return uuid;
+}
+
 bool HostState::removeDevice(const QString& uuid)
 {
     const Device* found = device(uuid);
@@ -229,10 +238,7 @@ bool HostState::decideConnect(const QString& requestId, bool allow, bool remembe
         emit connectDecided(deviceName, false, {});
         return true;
     }
-    const QString uuid = newIdentifier();
-    addDevice(deviceName, uuid, !remember);
-    emit eventOccurred(remember ? tr("Device \"%1\" paired").arg(deviceName)
-                                : tr("Device \"%1\" allowed for this session").arg(deviceName));
+    const QString uuid = admitDevice(deviceName, !remember);
     setDeviceActive(uuid, true);
     emit connectDecided(deviceName, true, uuid);
     return true;

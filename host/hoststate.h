@@ -38,6 +38,8 @@ public:
 
     QJsonArray devices() const;
     void addDevice(const QString& name, const QString& uuid, bool sessionOnly = false);
+    // Adds a device under a new uuid, which it returns.
+    QString admitDevice(const QString& name, bool sessionOnly);
     bool removeDevice(const QString& uuid);
     // A device that stops watching for a single session is forgotten.
     bool setDeviceActive(const QString& uuid, bool active);

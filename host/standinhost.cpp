@@ -191,6 +191,11 @@ void StandInHost::setApplicationRunning(bool running)
     m_state.setApplicationRunning(running);
 }
 
+void StandInHost::stopSharing()
+{
+    m_state.stopSharing();
+}
+
 QJsonObject StandInHost::config() const
 {
     return m_state.config();
@@ -211,9 +216,19 @@ void StandInHost::addDevice(const QString& name, const QString& uuid, bool sessi
     m_state.addDevice(name, uuid, sessionOnly);
 }
 
+QString StandInHost::pairDevice(const QString& name)
+{
+    return m_state.admitDevice(name, false);
+}
+
 bool StandInHost::setDeviceActive(const QString& uuid, bool active)
 {
     return m_state.setDeviceActive(uuid, active);
+}
+
+QString StandInHost::findDevice(const QString& nameOrUuid) const
+{
+    return m_state.findDevice(nameOrUuid);
 }
 
 QString StandInHost::requestConnect(const QString& deviceName, int expiresIn)

@@ -65,11 +65,15 @@ public:
     void setActiveSessions(int sessions);
     bool applicationRunning() const;
     void setApplicationRunning(bool running);
+    // Ends every session as well.
+    void stopSharing();
     QJsonObject config() const;
     void setConfig(const QJsonObject& config);
     QJsonArray devices() const;
     void addDevice(const QString& name, const QString& uuid, bool sessionOnly = false);
+    QString pairDevice(const QString& name);
     bool setDeviceActive(const QString& uuid, bool active);
+    QString findDevice(const QString& nameOrUuid) const;
     QString requestConnect(const QString& deviceName, int expiresIn = 60);
     QJsonObject pendingConnect() const;
 

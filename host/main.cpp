@@ -1,0 +1,62 @@
+#include "configfolder.h"
+#include "demoscenario.h"
+#include "hostconsole.h"
+#include "interruptwatcher.h"
+#include "standinhost.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+// Tells the service that supervises the host to stop as a whole.
+constexpr int ServiceStopExitCode = 1115;
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName("KorvantaTessalineCore");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Stand-in streaming host of Korvanta Tessaline.");
+    parser.addHelpOption();
+    const QCommandLineOption demoOption(
+        "demo", "Play devices that ask to connect, watch and leave, for a demonstration.");
+    parser.addOption(demoOption);
+    parser.process(application);
+
+    const QString configDir = ConfigFolder::path();
+    if (configDir.isEmpty()) {
+        qCritical("Neither TESSALINE_CONFIG_DIR nor LOCALAPPDATA is set: no configuration folder.");
+        return 2;
+    }
+
+    StandInHost host;
+    HostConsole console(host);
+    if (!host.start(configDir)) {
+        qCritical("Cannot serve https://127.0.0.1:%d with a certificate in %s.", StandInHost::Port,
+                  qPrintable(configDir + "/credentials"));
+        return 1;
+    }
+    console.print(QString("Serving https://127.0.0.1:%1 (configuration folder %2); type help "
+                          "for commands.")
+                      .arg(StandInHost::Port)
+                      .arg(configDir));
+
+    InterruptWatcher interrupts;
+    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &application, [&] {
+        console.print("Interrupted: stopping.");
+        QCoreApplication::exit(0);
+    });
+    QObject::connect(&host, &StandInHost::serviceStopRequested, &application, [&] {
+        console.print("Stopping: the whole service must stop.");
+        QCoreApplication::exit(ServiceStopExitCode);
+    });
+
+    DemoScenario demo(host);
+    if (parser.isSet(demoOption))
+        demo.start();
+    return application.exec();
+}
