@@ -1,4 +1,5 @@
 #include "apiclient.h"
+#include "hostfixture.h"
 #include "messageboxcatcher.h"
 #include "setupwizard.h"
 #include "workstationname.h"
@@ -96,6 +97,8 @@ private slots:
     void readinessLines_data();
     void readinessLines();
     void statusRepliesRerunChecksOnlyOnCheckPage();
+    void provisionsWithoutStoredCredentials();
+    void asksForStatusWithStoredCredentials();
 
 private:
     QStringList netshCalls() const;
@@ -109,16 +112,16 @@ void SetupWizardTest::initTestCase()
 {
     QVERIFY(m_configDir.isValid());
     QVERIFY(m_scratchDir.isValid());
-    // An empty configuration folder: the client holds no certificate pin.
-    qputenv("TESSALINE_CONFIG_DIR", m_configDir.path().toUtf8());
-    qputenv("TESSALINE_CREDENTIAL_TARGET",
-            "KorvantaTessaline/test-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
     qputenv("PATH", QByteArray(NETSH_STANDIN_DIR) + ':' + qgetenv("PATH"));
     QCOMPARE(QGuiApplication::screens().size(), 2);
 }
 
 void SetupWizardTest::init()
 {
+    // An empty configuration folder: the client holds no certificate pin.
+    qputenv("TESSALINE_CONFIG_DIR", m_configDir.path().toUtf8());
+    qputenv("TESSALINE_CREDENTIAL_TARGET",
+            "KorvantaTessaline/test-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
     m_netshLog = m_scratchDir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
     qputenv("NETSH_LOG", m_netshLog.toUtf8());
     qunsetenv("NETSH_OUTPUT");
@@ -435,6 +438,44 @@ void SetupWizardTest::statusRepliesRerunChecksOnlyOnCheckPage()
     wizard.back();
     emit api.statusReceived(0, false);
     QCOMPARE(netshCalls().size(), 3);
+}
+
+void SetupWizardTest::provisionsWithoutStoredCredentials()
+{
+    HostFixture fixture;
+    QVERIFY(fixture.startHost());
+    ApiClient api;
+    QVERIFY(!api.hasCredentials());
+    SetupWizard wizard(&api, nullptr);
+    QVERIFY(fixture.requestLines().isEmpty());
+
+    wizard.show();
+    QTRY_COMPARE(statusLine(wizard)->text(), ReadyText);
+    QCOMPARE(fixture.requestLines().first(), QStringLiteral("POST /api/password"));
+    QCOMPARE(fixture.requestLines().count(QStringLiteral("POST /api/password")), 1);
+    QVERIFY(api.hasCredentials());
+}
+
+void SetupWizardTest::asksForStatusWithStoredCredentials()
+{
+    HostFixture fixture;
+    QVERIFY(fixture.startHost());
+    QVERIFY(fixture.provideCredentials());
+    ApiClient api;
+    SetupWizard wizard(&api, nullptr);
+
+    // Ready at once; the status request waits for the event loop.
+    QCOMPARE(statusLine(wizard)->text(), ReadyText);
+    QVERIFY(wizard.button(QWizard::NextButton)->isEnabled());
+    QVERIFY(fixture.requestLines().isEmpty());
+    wizard.show();
+    QTRY_COMPARE(fixture.requestLines(), QStringList({"GET /api/status"}));
+
+    // Entering the check page asks again; the reply turns the service line green.
+    fixture.host().clearRequests();
+    goToPage(wizard, 3);
+    QTRY_COMPARE(fixture.requestLines(), QStringList({"GET /api/status"}));
+    QTRY_COMPARE(checkLines(wizard).value(0)->text(), QStringLiteral("Sharing service is running"));
 }
 
 int main(int argc, char** argv)
