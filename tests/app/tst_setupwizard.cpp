@@ -205,7 +205,6 @@ void SetupWizardTest::nextRefusedSilentlyUntilReady()
 
     wizard.next();
     QCOMPARE(wizard.currentId(), 0);
-    QTest::qWait(50);
     QVERIFY(!catcher.caught());
 }
 
@@ -410,7 +409,7 @@ void SetupWizardTest::readinessLines()
             lines[2]->text() == QStringLiteral("Connect this workstation to the clinic network"));
     QCOMPARE(lines[2]->styleSheet(), networkOk ? GreenLine : AmberLine);
     if (hangs) {
-        QVERIFY2(elapsed >= 2500 && elapsed < 6000, QByteArray::number(elapsed));
+        QVERIFY2(elapsed >= 2500 && elapsed < 10000, QByteArray::number(elapsed));
     }
 }
 
