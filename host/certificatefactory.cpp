@@ -17,10 +17,14 @@ using BioPointer = std::unique_ptr<BIO, decltype(&BIO_free)>;
 
 constexpr auto ServerAlternativeNames = "DNS:localhost,IP:127.0.0.1";
 
-BioPointer memoryBio(const QByteArray& data = {})
+BioPointer memoryBio()
 {
-    if (data.isEmpty())
-        return BioPointer(BIO_new(BIO_s_mem()), &BIO_free);
+    return BioPointer(BIO_new(BIO_s_mem()), &BIO_free);
+}
+
+// A read-only view: the data must outlive the BIO.
+BioPointer readOnlyBio(const QByteArray& data)
+{
     return BioPointer(BIO_new_mem_buf(data.constData(), int(data.size())), &BIO_free);
 }
 
@@ -33,14 +37,16 @@ QByteArray contents(BIO* bio)
 
 KeyPointer readKey(const QSslKey& key)
 {
-    const BioPointer bio = memoryBio(key.toPem());
+    const QByteArray pem = key.toPem();
+    const BioPointer bio = readOnlyBio(pem);
     return KeyPointer(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr),
                       &EVP_PKEY_free);
 }
 
 CertificatePointer readCertificate(const QSslCertificate& certificate)
 {
-    const BioPointer bio = memoryBio(certificate.toPem());
+    const QByteArray pem = certificate.toPem();
+    const BioPointer bio = readOnlyBio(pem);
     return CertificatePointer(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), &X509_free);
 }
 

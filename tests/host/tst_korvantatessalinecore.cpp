@@ -1,0 +1,203 @@
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr auto Executable = KORVANTA_TESSALINE_CORE;
+// The platform keeps only the low eight bits of an exit code.
+constexpr int ServiceStopExitCode = 1115 & 0xff;
+
+QSslCertificate firstCertificateIn(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QSslCertificate();
+    return QSslCertificate::fromData(file.readAll(), QSsl::Pem).value(0);
+}
+
+} // namespace
+
+class TestKorvantaTessalineCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void endsWithExitCode_data();
+    void endsWithExitCode();
+    void refusesToRunWithoutAConfigFolder();
+    void findsItsConfigFolder_data();
+    void findsItsConfigFolder();
+    void keepsItsCertificateAcrossRuns();
+    void consoleCommandsPlayDevices();
+
+private:
+    // Starts the host and waits until it serves.
+    bool startHost(QProcess& process, const QProcessEnvironment& environment);
+    QProcessEnvironment environmentFor(const QString& configDir) const;
+};
+
+QProcessEnvironment TestKorvantaTessalineCore::environmentFor(const QString& configDir) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("LOCALAPPDATA");
+    environment.insert("TESSALINE_CONFIG_DIR", configDir);
+    return environment;
+}
+
+bool TestKorvantaTessalineCore::startHost(QProcess& process, const QProcessEnvironment& environment)
+{
+    process.setProcessEnvironment(environment);
+    process.start(Executable, {});
+    if (!process.waitForStarted(5000))
+        return false;
+    QByteArray output;
+    while (!output.contains("Serving") && process.waitForReadyRead(10000))
+        output += process.readAllStandardOutput();
+    return output.contains("Serving");
+}
+
+void TestKorvantaTessalineCore::endsWithExitCode_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<int>("exitCode");
+
+    // An empty command stands for Ctrl+C.
+    QTest::newRow("Ctrl+C") << QByteArray() << 0;
+    QTest::newRow("the whole service must stop")
+        << QByteArray("stop-service\n") << ServiceStopExitCode;
+}
+
+void TestKorvantaTessalineCore::endsWithExitCode()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(int, exitCode);
+    QTemporaryDir configDir;
+    QProcess process;
+    QVERIFY(startHost(process, environmentFor(configDir.path())));
+
+    if (command.isEmpty())
+        QCOMPARE(kill(pid_t(process.processId()), SIGINT), 0);
+    else
+        process.write(command);
+
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+}
+
+void TestKorvantaTessalineCore::refusesToRunWithoutAConfigFolder()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("LOCALAPPDATA");
+    environment.insert("TESSALINE_CONFIG_DIR", "");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+
+    process.start(Executable, {});
+
+    QVERIFY(process.waitForFinished(10000));
+    QVERIFY(process.exitCode() != 0);
+    const QByteArray error = process.readAllStandardError();
+    QVERIFY2(error.contains("TESSALINE_CONFIG_DIR") && error.contains("LOCALAPPDATA"), error);
+}
+
+void TestKorvantaTessalineCore::findsItsConfigFolder_data()
+{
+    QTest::addColumn<QString>("configDir");
+    QTest::addColumn<QString>("localAppData");
+    QTest::addColumn<QString>("expectedFolder");
+
+    QTest::newRow("TESSALINE_CONFIG_DIR wins") << "config"
+                                               << "appdata"
+                                               << "config";
+    QTest::newRow("LOCALAPPDATA when the other is empty") << ""
+                                                          << "appdata"
+                                                          << "appdata/Korvanta/Tessaline";
+    QTest::newRow("cleaned path") << "config/../other/./"
+                                  << ""
+                                  << "other";
+}
+
+void TestKorvantaTessalineCore::findsItsConfigFolder()
+{
+    QFETCH(QString, configDir);
+    QFETCH(QString, localAppData);
+    QFETCH(QString, expectedFolder);
+    QTemporaryDir root;
+    const auto underRoot = [&](const QString& path) {
+        return path.isEmpty() ? path : root.filePath(path);
+    };
+    QProcessEnvironment environment = environmentFor(underRoot(configDir));
+    environment.insert("LOCALAPPDATA", underRoot(localAppData));
+    QProcess process;
+
+    QVERIFY(startHost(process, environment));
+    process.write("stop-service\n");
+    QVERIFY(process.waitForFinished(10000));
+
+    QVERIFY(
+        !firstCertificateIn(root.filePath(expectedFolder + "/credentials/cacert.pem")).isNull());
+}
+
+void TestKorvantaTessalineCore::keepsItsCertificateAcrossRuns()
+{
+    QTemporaryDir configDir;
+    const QString certificatePath = configDir.filePath("credentials/cacert.pem");
+    QSslCertificate firstRun;
+
+    for (int run = 0; run < 2; ++run) {
+        QProcess process;
+        QVERIFY(startHost(process, environmentFor(configDir.path())));
+        const QSslCertificate kept = firstCertificateIn(certificatePath);
+        QVERIFY(!kept.isNull());
+        if (run == 0)
+            firstRun = kept;
+        QCOMPARE(kept, firstRun);
+
+        QSslSocket socket;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates({kept});
+        socket.setSslConfiguration(tls);
+        socket.connectToHostEncrypted("127.0.0.1", 47990);
+        QVERIFY2(socket.waitForEncrypted(10000), qPrintable(socket.errorString()));
+        QCOMPARE(socket.peerCertificate(), kept);
+
+        QCOMPARE(kill(pid_t(process.processId()), SIGINT), 0);
+        QVERIFY(process.waitForFinished(10000));
+    }
+}
+
+void TestKorvantaTessalineCore::consoleCommandsPlayDevices()
+{
+    QTemporaryDir configDir;
+    QProcess process;
+    QVERIFY(startHost(process, environmentFor(configDir.path())));
+
+    process.write("connect Ward tablet\npair Desk phone\nwatch Desk phone\nstop-sharing\n"
+                  "status\nfly away\nstop-service\n");
+    QVERIFY(process.waitForFinished(10000));
+
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(QRegularExpression("Device \"Ward tablet\" asks to connect \\(code \\d{6}\\)")
+                 .match(output)
+                 .hasMatch(),
+             qPrintable(output));
+    for (const char* line :
+         {"Device \"Desk phone\" paired", "Device \"Desk phone\" started watching",
+          "Device \"Desk phone\" stopped watching", "Sharing stopped",
+          "Sharing stopped, 0 active session(s)", "Waiting: \"Ward tablet\"",
+          "Unknown command \"fly\""})
+        QVERIFY2(output.contains(line), line);
+    QCOMPARE(process.exitCode(), ServiceStopExitCode);
+}
+
+QTEST_GUILESS_MAIN(TestKorvantaTessalineCore)
+#include "tst_korvantatessalinecore.moc"
