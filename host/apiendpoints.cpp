@@ -169,7 +169,8 @@ ApiReply ApiEndpoints::writeConfig(const QHttpServerRequest&, const QJsonObject&
 }
 
 // The first pair may be registered only from this machine and only with
-// empty current credentials; after that a change must prove the current pair.
+// empty current credentials. After that a change must prove the current
+// pair, in the body or in the request's own Authorization header.
 ApiReply ApiEndpoints::password(const QHttpServerRequest& request, const QJsonObject& body) const
 {
     if (!hasTypes(body,
@@ -187,8 +188,10 @@ ApiReply ApiEndpoints::password(const QHttpServerRequest& request, const QJsonOb
 
     const QString currentUser = body.value("currentUsername").toString();
     const QString currentPassword = body.value("currentPassword").toString();
-    const bool permitted = m_state.credentials().isSet()
-                               ? m_state.credentials().matches(currentUser, currentPassword)
+    const HostCredentials& credentials = m_state.credentials();
+    const bool permitted = credentials.isSet()
+                               ? credentials.matches(currentUser, currentPassword) ||
+                                     credentials.authorizes(request.value("Authorization"))
                                : request.remoteAddress().isLoopback() && currentUser.isEmpty() &&
                                      currentPassword.isEmpty();
     if (!permitted)

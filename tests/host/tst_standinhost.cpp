@@ -234,26 +234,33 @@ void TestStandInHost::changingCredentialsNeedsTheCurrentPair_data()
 {
     QTest::addColumn<QString>("currentUser");
     QTest::addColumn<QString>("currentPassword");
+    QTest::addColumn<QByteArray>("authorizingPassword");
     QTest::addColumn<bool>("accepted");
 
-    QTest::newRow("current pair") << QString(User) << QString(Password) << true;
-    QTest::newRow("empty current pair") << ""
-                                        << "" << false;
-    QTest::newRow("wrong current password") << QString(User) << "guess" << false;
+    QTest::newRow("current pair in the body")
+        << QString(User) << QString(Password) << QByteArray("guess") << true;
+    QTest::newRow("current pair in the header") << ""
+                                                << "" << Password << true;
+    QTest::newRow("neither") << ""
+                             << "" << QByteArray("guess") << false;
+    QTest::newRow("wrong current password") << QString(User) << "guess" << QByteArray() << false;
 }
 
 void TestStandInHost::changingCredentialsNeedsTheCurrentPair()
 {
     QFETCH(QString, currentUser);
     QFETCH(QString, currentPassword);
+    QFETCH(QByteArray, authorizingPassword);
     QFETCH(bool, accepted);
-    registerPair();
+    m_host->registerCredentials(User, Password);
+    m_client->setCredentials(User, authorizingPassword);
 
     const ApiResult result =
         m_client->post("/api/password", passwordBody(currentUser, currentPassword, "newcomer",
                                                      "new-password", "new-password"));
 
     QCOMPARE(result.status, accepted ? 200 : 401);
+    m_client->setCredentials(User, Password);
     QCOMPARE(m_client->get("/api/status").status, accepted ? 401 : 200);
     m_client->setCredentials("newcomer", "new-password");
     QCOMPARE(m_client->get("/api/status").status, accepted ? 200 : 401);
