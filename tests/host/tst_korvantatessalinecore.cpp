@@ -1,3 +1,6 @@
+#include "apitestclient.h"
+
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -14,6 +17,17 @@ namespace {
 constexpr auto Executable = KORVANTA_TESSALINE_CORE;
 // The platform keeps only the low eight bits of an exit code.
 constexpr int ServiceStopExitCode = 1115 & 0xff;
+
+// Reads standard output into the given text until it holds the expected part.
+bool waitForOutput(QProcess& process, QByteArray& output, const QByteArray& expected)
+{
+    QDeadlineTimer deadline(15000);
+    output += process.readAllStandardOutput();
+    while (!output.contains(expected) && !deadline.hasExpired() &&
+           process.waitForReadyRead(int(deadline.remainingTime())))
+        output += process.readAllStandardOutput();
+    return output.contains(expected);
+}
 
 QSslCertificate firstCertificateIn(const QString& path)
 {
@@ -37,10 +51,12 @@ private slots:
     void findsItsConfigFolder();
     void keepsItsCertificateAcrossRuns();
     void consoleCommandsPlayDevices();
+    void demoDeviceAsksAndWatchesOnceAllowed();
 
 private:
     // Starts the host and waits until it serves.
-    bool startHost(QProcess& process, const QProcessEnvironment& environment);
+    bool startHost(QProcess& process, const QProcessEnvironment& environment,
+                   const QStringList& arguments = {});
     QProcessEnvironment environmentFor(const QString& configDir) const;
 };
 
@@ -52,16 +68,13 @@ QProcessEnvironment TestKorvantaTessalineCore::environmentFor(const QString& con
     return environment;
 }
 
-bool TestKorvantaTessalineCore::startHost(QProcess& process, const QProcessEnvironment& environment)
+bool TestKorvantaTessalineCore::startHost(QProcess& process, const QProcessEnvironment& environment,
+                                          const QStringList& arguments)
 {
     process.setProcessEnvironment(environment);
-    process.start(Executable, {});
-    if (!process.waitForStarted(5000))
-        return false;
+    process.start(Executable, arguments);
     QByteArray output;
-    while (!output.contains("Serving") && process.waitForReadyRead(10000))
-        output += process.readAllStandardOutput();
-    return output.contains("Serving");
+    return process.waitForStarted(5000) && waitForOutput(process, output, "Serving");
 }
 
 void TestKorvantaTessalineCore::endsWithExitCode_data()
@@ -197,6 +210,38 @@ void TestKorvantaTessalineCore::consoleCommandsPlayDevices()
           "Unknown command \"fly\""})
         QVERIFY2(output.contains(line), line);
     QCOMPARE(process.exitCode(), ServiceStopExitCode);
+}
+
+void TestKorvantaTessalineCore::demoDeviceAsksAndWatchesOnceAllowed()
+{
+    QTemporaryDir configDir;
+    QProcess process;
+    QVERIFY(startHost(process, environmentFor(configDir.path()), {"--demo"}));
+    QByteArray output;
+    QVERIFY2(waitForOutput(process, output, "asks to connect"), output);
+
+    ApiTestClient client(firstCertificateIn(configDir.filePath("credentials/cacert.pem")));
+    client.setCredentials("demo", "pass");
+    const QJsonObject registration{{"currentUsername", ""},
+                                   {"currentPassword", ""},
+                                   {"newUsername", "demo"},
+                                   {"newPassword", "pass"},
+                                   {"confirmNewPassword", "pass"}};
+    QCOMPARE(client.post("/api/password", registration).status, 200);
+    const QString requestId = client.get("/api/pending-connect").json()["requestId"].toString();
+    QVERIFY(!requestId.isEmpty());
+
+    QCOMPARE(client
+                 .post("/api/connect-decision",
+                       QJsonObject{{"requestId", requestId}, {"allow", true}, {"remember", true}})
+                 .status,
+             200);
+
+    QVERIFY2(waitForOutput(process, output, "paired"), output);
+    QVERIFY2(waitForOutput(process, output, "started watching"), output);
+    QCOMPARE(kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestKorvantaTessalineCore)
