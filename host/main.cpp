@@ -35,6 +35,12 @@ int main(int argc, char* argv[])
 
     StandInHost host;
     HostConsole console(host);
+    // Watching before the host serves, so that an early Ctrl+C still ends it in order.
+    InterruptWatcher interrupts;
+    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &application, [&] {
+        console.print("Interrupted: stopping.");
+        QCoreApplication::exit(0);
+    });
     if (!host.start(configDir)) {
         qCritical("Cannot serve https://127.0.0.1:%d with a certificate in %s.", StandInHost::Port,
                   qPrintable(configDir + "/credentials"));
@@ -45,11 +51,6 @@ int main(int argc, char* argv[])
                       .arg(StandInHost::Port)
                       .arg(configDir));
 
-    InterruptWatcher interrupts;
-    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &application, [&] {
-        console.print("Interrupted: stopping.");
-        QCoreApplication::exit(0);
-    });
     QObject::connect(&host, &StandInHost::serviceStopRequested, &application, [&] {
         console.print("Stopping: the whole service must stop.");
         QCoreApplication::exit(ServiceStopExitCode);
