@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "casename.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -35,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"TerminateInCapitals", {"--TERMINATE", "812"}, false},
                     ModeCase{"TerminateWithSuffix", {"--terminatex", "812"}, false},
                     ModeCase{"OtherOption", {"--install", "812"}, false}),
-    [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+    CaseName());
 
 struct PathCase
 {
@@ -61,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"Blanks", L"C:\\Program Files\\Korvanta\\service\\svc.exe",
                              L"C:\\Program Files\\Korvanta"},
                     PathCase{"NoBackslash", L"svc.exe", L"svc.exe"}, PathCase{"Empty", L"", L""}),
-    [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+    CaseName());
 
 struct ProcessIdCase
 {
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ProcessIdCase{"StopsAtFirstNonDigit", "12abc", 12},
                     ProcessIdCase{"BlankBeforeSign", " -2", 0xFFFFFFFE},
                     ProcessIdCase{"Empty", "", 0}),
-    [](const testing::TestParamInfo<ProcessIdCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST(TerminateCommandLine, QuotesAPathWithoutBlanks)
 {

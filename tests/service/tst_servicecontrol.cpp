@@ -1,6 +1,8 @@
 #include "controldecision.h"
 #include "servicestatus.h"
 
+#include "casename.h"
+
 #include <gtest/gtest.h>
 #include <wtsapi32.h>
 
@@ -60,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"PowerEvent", SERVICE_CONTROL_POWEREVENT, 0, kNotImplemented},
         ControlCase{"Sixteen", 16, 0, kNotImplemented},
         ControlCase{"UserDefined", 200, WTS_CONSOLE_CONNECT, kNotImplemented}),
-    [](const testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
+    CaseName());
 
 void expectRecord(const SERVICE_STATUS& status, DWORD state, DWORD controls, DWORD exitCode,
                   DWORD waitHint)

@@ -1,5 +1,7 @@
 #include "supervision.h"
 
+#include "casename.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -398,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"console -> 1", "token(1) -> token1", "environment(1) -> environment1",
                          "job -> job1", "launch(token1, environment1, job1) -> failed",
                          "destroy environment1", "close token1", "close job1"}}),
-    [](const testing::TestParamInfo<PreparationCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(SupervisionTest, MissingHostFileIsTriedAgainAtEveryPoll)
 {
@@ -428,7 +430,7 @@ struct ExitCase
     const char* name;
     DWORD exitCode;
     bool readable;
-    bool servicesStops;
+    bool serviceStops;
 };
 
 class HostExitTest : public SupervisionTest, public testing::WithParamInterface<ExitCase>
@@ -443,7 +445,7 @@ TEST_P(HostExitTest, OnlyAReadStopCodeEndsTheService)
                          "exit code of process1 -> " + (GetParam().readable
                                                             ? std::to_string(GetParam().exitCode)
                                                             : std::string("unreadable"))};
-    const Trace stopSet = GetParam().servicesStops ? Trace{"set stop event"} : Trace{};
+    const Trace stopSet = GetParam().serviceStops ? Trace{"set stop event"} : Trace{};
     // Without the stop code the script's end requests the stop during the poll.
     EXPECT_EQ(trace, Trace{"poll -> timeout"} + launchOf(1) + exitRead + stopSet + cleanUpOf(1) +
                          Trace{"poll -> stop"});
@@ -455,9 +457,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, HostExitTest,
                                          ExitCase{"ForcedEnd", 1067, true, false},
                                          ExitCase{"StopCode", 1115, true, true},
                                          ExitCase{"StopCodeUnreadable", 1115, false, false}),
-                         [](const testing::TestParamInfo<ExitCase>& info) {
-                             return info.param.name;
-                         });
+                         CaseName());
 
 struct StopCase
 {
@@ -497,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  true,
                  {"request stop(token1, 4001) -> failed", "terminate process1 with 1067"}}),
-    [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(SupervisionTest, StopAndHostEndTogetherTakeTheStopPathWithoutReadingTheExitCode)
 {
