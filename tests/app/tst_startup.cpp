@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -10,65 +11,55 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void translationFollowsSystemLanguage_data();
     void translationFollowsSystemLanguage();
 
 private:
-    QString translationFile(const QString& kind) const;
-
     QTemporaryDir m_dir;
+    QString m_damagedFile;
 };
 
-QString TestStartup::translationFile(const QString& kind) const
+void TestStartup::initTestCase()
 {
-    if (kind == QLatin1String("missing")) {
-        return m_dir.filePath(QStringLiteral("absent.qm"));
-    }
-    if (kind == QLatin1String("damaged")) {
-        const QString path = m_dir.filePath(QStringLiteral("damaged.qm"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write("not a translation file") < 0) {
-            return {};
-        }
-        return path;
-    }
-    return {};
+    QVERIFY(m_dir.isValid());
+    m_damagedFile = m_dir.filePath(QStringLiteral("damaged.qm"));
+    QFile file(m_damagedFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("not a translation file") > 0);
 }
 
 void TestStartup::translationFollowsSystemLanguage_data()
 {
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("translation");
+    QTest::addColumn<QStringList>("probeArguments");
     QTest::addColumn<bool>("installed");
     QTest::addColumn<QString>("text");
 
+    const QStringList builtIn;
+    const QStringList missing = {m_dir.filePath(QStringLiteral("absent.qm"))};
+    const QStringList damaged = {m_damagedFile};
     const QString turkish = QStringLiteral("Ayarlar kaydedildi.");
     const QString english = QStringLiteral("Settings saved.");
-    QTest::newRow("Turkish, Turkey") << "tr_TR.UTF-8"
-                                     << "resource" << true << turkish;
-    QTest::newRow("Turkish, Cyprus") << "tr_CY.UTF-8"
-                                     << "resource" << true << turkish;
-    QTest::newRow("Turkish, no territory") << "tr"
-                                           << "resource" << true << turkish;
-    QTest::newRow("English") << "en_US.UTF-8"
-                             << "resource" << false << english;
-    QTest::newRow("German") << "de_DE.UTF-8"
-                            << "resource" << false << english;
-    QTest::newRow("C locale") << "C"
-                              << "resource" << false << english;
-    QTest::newRow("Turkish, file missing") << "tr_TR.UTF-8"
-                                           << "missing" << false << english;
-    QTest::newRow("Turkish, file damaged") << "tr_TR.UTF-8"
-                                           << "damaged" << false << english;
+
+    QTest::newRow("Turkish, Turkey") << QStringLiteral("tr_TR.UTF-8") << builtIn << true << turkish;
+    QTest::newRow("Turkish, Cyprus") << QStringLiteral("tr_CY.UTF-8") << builtIn << true << turkish;
+    QTest::newRow("Turkish, no territory") << QStringLiteral("tr") << builtIn << true << turkish;
+    QTest::newRow("English") << QStringLiteral("en_US.UTF-8") << builtIn << false << english;
+    QTest::newRow("German") << QStringLiteral("de_DE.UTF-8") << builtIn << false << english;
+    QTest::newRow("C locale") << QStringLiteral("C") << builtIn << false << english;
+    QTest::newRow("Turkish, file missing")
+        << QStringLiteral("tr_TR.UTF-8") << missing << false << english;
+    QTest::newRow("Turkish, file damaged")
+        << QStringLiteral("tr_TR.UTF-8") << damaged << false << english;
 }
 
 void TestStartup::translationFollowsSystemLanguage()
 {
     QFETCH(QString, locale);
-    QFETCH(QString, translation);
+    QFETCH(QStringList, probeArguments);
     QFETCH(bool, installed);
     QFETCH(QString, text);
-    QVERIFY(m_dir.isValid());
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString& name : environment.keys()) {
@@ -78,16 +69,9 @@ void TestStartup::translationFollowsSystemLanguage()
     }
     environment.insert(QStringLiteral("LANG"), locale);
 
-    QStringList arguments;
-    if (translation != QLatin1String("resource")) {
-        const QString file = translationFile(translation);
-        QVERIFY(!file.isEmpty());
-        arguments << file;
-    }
-
     QProcess probe;
     probe.setProcessEnvironment(environment);
-    probe.start(QStringLiteral(STARTUP_PROBE), arguments);
+    probe.start(QStringLiteral(STARTUP_PROBE), probeArguments);
     QVERIFY(probe.waitForFinished());
     QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
     QCOMPARE(probe.exitCode(), 0);
