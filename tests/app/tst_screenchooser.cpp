@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTemporaryDir>
 #include <QTest>
 
-// Runs on an offscreen desktop of two screens of different sizes.
 class ScreenChooserTest : public QObject
 {
     Q_OBJECT
@@ -22,9 +20,9 @@ void ScreenChooserTest::offersEveryScreenInOrder()
 
     QCOMPARE(chooser.count(), 2);
     QCOMPARE(chooser.itemText(0), QStringLiteral("Display 1 - 1920 x 1080"));
-    QCOMPARE(chooser.itemData(0, Qt::UserRole), QVariant(QStringLiteral("DISPLAY1")));
+    QCOMPARE(chooser.itemData(0, Qt::UserRole), QVariant(QStringLiteral("Left")));
     QCOMPARE(chooser.itemText(1), QStringLiteral("Display 2 - 1280 x 1024"));
-    QCOMPARE(chooser.itemData(1, Qt::UserRole), QVariant(QStringLiteral("DISPLAY2")));
+    QCOMPARE(chooser.itemData(1, Qt::UserRole), QVariant(QStringLiteral("Right")));
     QCOMPARE(chooser.currentIndex(), 0);
 }
 
@@ -41,19 +39,8 @@ void ScreenChooserTest::keepsExistingItems()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir folder;
-    const QString configPath = folder.filePath(QStringLiteral("screens.json"));
-    QFile config(configPath);
-    if (!config.open(QIODevice::WriteOnly))
-        return 1;
-    config.write(R"({"screens": [
-        {"name": "DISPLAY1", "x": 0, "y": 0, "width": 1920, "height": 1080,
-         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-        {"name": "DISPLAY2", "x": 1920, "y": 0, "width": 1280, "height": 1024,
-         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    config.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + configPath.toLocal8Bit());
-
+    // Two screens of different sizes, whatever the machine has.
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TWO_SCREENS_CONFIG);
     QApplication app(argc, argv);
     ScreenChooserTest test;
     return QTest::qExec(&test, argc, argv);
