@@ -6,6 +6,15 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 
+namespace {
+
+// A shipped translation that no code shows any more; the marker keeps lupdate
+// from dropping it from the translation file.
+[[maybe_unused]] const char* const ConnectedDevicesMessage = QT_TRANSLATE_N_NOOP(
+    "TrayIcon", "%n device(s) connected. Tessaline is running in the background.");
+
+} // namespace
+
 TrayIcon::TrayIcon(QObject* parent)
     : QObject(parent),
       m_trayIcon(new QSystemTrayIcon(QIcon(QStringLiteral(":/branding/tessaline.png")), this)),
