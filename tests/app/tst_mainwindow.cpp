@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "settingsdialog.h"
 #include "setupwizard.h"
+#include "shownballoons.h"
 #include "trayicon.h"
 
 #include <QApplication>
@@ -150,6 +151,7 @@ private slots:
     void promptsOncePerRequest();
     void decisionsReachTheHost_data();
     void decisionsReachTheHost();
+    void announcesRequestsOnlyWhileHidden();
     void balloonClickBringsThePromptOrTheWindow();
     void noticePlacementAndFlags();
     void noticeClick_data();
@@ -180,6 +182,7 @@ void MainWindowTest::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("Korvanta Digital Solutions"));
     QCoreApplication::setApplicationName(QStringLiteral("Korvanta Tessaline PC"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY(notificationAreaReady());
     QVERIFY(m_fixture.startHost());
 
     m_hostClient = std::make_unique<ApiClient>();
@@ -630,6 +633,25 @@ void MainWindowTest::decisionsReachTheHost()
     if (remember)
         QTRY_COMPARE_WITH_TIMEOUT(w.devices()->topLevelItemCount(), 1, PollTimeoutMs);
     QCOMPARE(w.prompts().size(), 0);
+}
+
+void MainWindowTest::announcesRequestsOnlyWhileHidden()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        QSKIP("no notification area to show balloons in");
+    Window w;
+    w.window.showMinimized();
+    emit w.api->pendingConnectReceived(true, QStringLiteral("Desk phone"), QStringLiteral("A"),
+                                       QStringLiteral("1"), 30);
+    QVERIFY(shownBalloons().isEmpty());
+
+    w.window.hide();
+    emit w.api->pendingConnectReceived(true, QStringLiteral("Ward tablet"), QStringLiteral("B"),
+                                       QStringLiteral("2"), 30);
+    const QList<Balloon> balloons = shownBalloons();
+    QCOMPARE(balloons.size(), 1);
+    QCOMPARE(balloons.first().title, QStringLiteral("Device wants to connect"));
+    QCOMPARE(balloons.first().message, QStringLiteral("Ward tablet is waiting for approval."));
 }
 
 void MainWindowTest::balloonClickBringsThePromptOrTheWindow()

@@ -1,8 +1,9 @@
 #include "trayicon.h"
 
+#include "shownballoons.h"
+
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
@@ -13,33 +14,6 @@
 #include <memory>
 
 namespace {
-
-struct Balloon
-{
-    QString title;
-    QString message;
-};
-
-// Qt shows balloons itself where the notification area speaks the XEmbed
-// protocol; its balloon window carries the title and the message as labels.
-QList<Balloon> shownBalloons()
-{
-    QList<Balloon> balloons;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qstrcmp(widget->metaObject()->className(), "QBalloonTip") != 0 || !widget->isVisible())
-            continue;
-        const QList<QLabel*> labels = widget->findChildren<QLabel*>();
-        Balloon balloon;
-        for (QLabel* label : labels) {
-            if (label->font().bold())
-                balloon.title = label->text();
-            else if (!label->text().isEmpty())
-                balloon.message = label->text();
-        }
-        balloons << balloon;
-    }
-    return balloons;
-}
 
 QSystemTrayIcon* systemIcon(TrayIcon& tray)
 {
@@ -77,9 +51,7 @@ private slots:
 
 void TrayIconTest::initTestCase()
 {
-    // The run with a notification area must not skip its balloon checks.
-    if (qEnvironmentVariableIsSet("TESSALINE_EXPECT_TRAY"))
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    QVERIFY(notificationAreaReady());
 }
 
 void TrayIconTest::showsIconAndReadyToolTip()
