@@ -438,7 +438,7 @@ bool ApiClient::hasParkedChange() const
 // then it stays parked for the next configuration that arrives.
 void ApiClient::replayParkedChange()
 {
-    if (!hasParkedChange() || m_config.isEmpty() || m_configWriteInFlight)
+    if (!hasParkedChange() || m_config.isEmpty())
         return;
     const QString name = std::exchange(m_pendingWorkstationName, QString());
     const QString outputName = std::exchange(m_pendingOutputName, QString());

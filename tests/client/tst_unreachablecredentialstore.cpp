@@ -1,0 +1,47 @@
+// Runs without a reachable Secret Service: every read and write of the
+// credential store fails, as a failing Credential Manager does on Windows.
+#include "apiclient.h"
+#include "credentialstore.h"
+#include "hostfixture.h"
+#include "signallog.h"
+
+#include <QtTest>
+
+class TestUnreachableCredentialStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void storeFailsFast();
+    void provisioningReportsTheStoreAndSendsNothing();
+};
+
+void TestUnreachableCredentialStore::storeFailsFast()
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QVERIFY(!CredentialStore::write(L"KorvantaTessaline/unreachable", {L"user", "secret"}));
+    QVERIFY(!CredentialStore::read(L"KorvantaTessaline/unreachable"));
+    QVERIFY(elapsed.elapsed() < 5000);
+}
+
+void TestUnreachableCredentialStore::provisioningReportsTheStoreAndSendsNothing()
+{
+    HostFixture fixture;
+    QVERIFY(fixture.startHost());
+    ApiClient client;
+    SignalLog log(client);
+    QVERIFY(!client.hasCredentials());
+
+    const QString storeError =
+        QStringLiteral("error Could not store the local service credentials.");
+    client.provisionCredentials();
+    client.provisionCredentials();
+    QCOMPARE(log.lines(), QStringList({storeError, storeError}));
+    QVERIFY(!client.hasCredentials());
+    QTest::qWait(300);
+    QVERIFY(fixture.host().requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestUnreachableCredentialStore)
+#include "tst_unreachablecredentialstore.moc"
