@@ -15,7 +15,7 @@ struct SupervisionPlatform
     LPVOID (*createUserEnvironment)(DWORD sessionId);
     HANDLE (*createHostJob)();
     // Starts the host with the token, environment and job; fills `host`.
-    BOOL (*launchHost)
+    BOOL(*launchHost)
     (HANDLE sessionToken, LPVOID environment, HANDLE job, PROCESS_INFORMATION* host);
     BOOL(WINAPI* getExitCodeProcess)(HANDLE process, LPDWORD exitCode);
     bool (*requestHostStop)(HANDLE sessionToken, DWORD hostProcessId);

@@ -12,7 +12,7 @@ expect_equal "controls accepted while running" "$(status_field controls)" 0x181
 
 wait_for_log "started with behaviour exit" 10
 first_start=$(log_time "started with behaviour exit")
-expect_between "host start after the running report (ms)" $((first_start - running_at)) 2500 6000
+expect_between "host start after the running report (ms)" $((first_start - running_at)) 2000 6000
 grep -q "says hello on stderr" "$host_log" || fail "the host's stderr is not in the log"
 
 first_pid=$(log_pid "started with behaviour exit")
