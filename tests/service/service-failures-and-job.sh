@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
+# A service that cannot open its log reports the error as its exit code.
 # Without its host file the service stays running and tries again at every
 # poll; the host's job ends a child inside it at the clean-up, while a child
 # that broke away survives.
-source "$(dirname "$0")/wineservice.sh" retry-and-job "$@"
+source "$(dirname "$0")/wineservice.sh" failures-and-job "$@"
 prepare_case
+
+# A folder in the log file's place cannot be opened for writing.
+mkdir -p "$host_log"
+run_wine sc start "$service_name" >/dev/null || true
+wait_for_stopped 10000
+expect_equal "exit code when the log cannot be opened" "$(status_field exit)" 5
+expect_equal "controls after a failed start" "$(status_field controls)" 0x0
+rmdir "$host_log"
+
 set_behaviour "children"
 start_service >/dev/null
 sleep 7
