@@ -520,5 +520,11 @@
         <source>This workstation is ready for another device.</source>
         <translation>Bu iş istasyonu başka bir cihaz için hazır.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n device(s) connected. Tessaline is running in the background.</source>
+        <translation>
+            <numerusform>%n cihaz bağlı. Tessaline arka planda çalışıyor.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>
