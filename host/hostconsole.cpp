@@ -2,6 +2,7 @@
 
 #include "standinhost.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QSocketNotifier>
@@ -60,6 +61,8 @@ void HostConsole::execute(const QString& line)
         printHelp();
     else if (command == "status")
         printStatus();
+    else if (command == "config")
+        print(QJsonDocument(m_host.config()).toJson(QJsonDocument::Compact));
     else if (command == "connect")
         connectDevice(arguments);
     else if (command == "watch" || command == "leave")
@@ -86,6 +89,7 @@ void HostConsole::printHelp()
              "  stop-sharing      sharing stops\n"
              "  start-sharing     sharing starts\n"
              "  status            show sharing, devices and the waiting request\n"
+             "  config            show the configuration as JSON\n"
              "  stop-service      end with exit code 1115: the whole service must stop\n"
              "  help              this list\n"
              "Ctrl+C ends the host with exit code 0."));
@@ -93,10 +97,11 @@ void HostConsole::printHelp()
 
 void HostConsole::printStatus()
 {
-    print(tr("Sharing %1, %2 active session(s), credentials %3")
+    print(tr("Sharing %1, %2 active session(s), credentials %3, TLS handshakes: %4")
               .arg(m_host.applicationRunning() ? tr("running") : tr("stopped"))
               .arg(m_host.activeSessions())
-              .arg(m_host.hasCredentials() ? tr("registered") : tr("not registered")));
+              .arg(m_host.hasCredentials() ? tr("registered") : tr("not registered"))
+              .arg(m_host.tlsHandshakes()));
     for (const QJsonValue& value : m_host.devices()) {
         const QJsonObject device = value.toObject();
         print(tr("  %1  %2%3%4")

@@ -186,6 +186,8 @@ bool HostState::setDeviceActive(const QString& uuid, bool active)
         return true;
     found->active = active;
     setActiveSessions(m_activeSessions + (active ? 1 : -1));
+    if (active)
+        setApplicationRunning(true);
     emit eventOccurred(active ? tr("Device \"%1\" started watching").arg(found->name)
                               : tr("Device \"%1\" stopped watching").arg(found->name));
     if (!active && found->sessionOnly)

@@ -41,7 +41,8 @@ public:
     // Adds a device under a new uuid, which it returns.
     QString admitDevice(const QString& name, bool sessionOnly);
     bool removeDevice(const QString& uuid);
-    // A device that stops watching for a single session is forgotten.
+    // A device that starts watching starts sharing; one that stops watching
+    // for a single session is forgotten.
     bool setDeviceActive(const QString& uuid, bool active);
     // The uuid of the first device of that name or uuid, or empty.
     QString findDevice(const QString& nameOrUuid) const;
@@ -83,7 +84,8 @@ private:
 
     HostCredentials m_credentials;
     int m_activeSessions = 0;
-    bool m_applicationRunning = true;
+    // A host idles until a device watches.
+    bool m_applicationRunning = false;
     QJsonObject m_settings;
     QList<Device> m_devices;
     std::optional<ConnectRequest> m_pendingConnect;

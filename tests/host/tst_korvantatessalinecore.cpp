@@ -195,7 +195,7 @@ void TestKorvantaTessalineCore::consoleCommandsPlayDevices()
     QVERIFY(startHost(process, environmentFor(configDir.path())));
 
     process.write("connect Ward tablet\npair Desk phone\nwatch Desk phone\nstop-sharing\n"
-                  "status\nfly away\nstop-service\n");
+                  "status\nconfig\nfly away\nstop-service\n");
     QVERIFY(process.waitForFinished(10000));
 
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
@@ -207,7 +207,7 @@ void TestKorvantaTessalineCore::consoleCommandsPlayDevices()
          {"Device \"Desk phone\" paired", "Device \"Desk phone\" started watching",
           "Device \"Desk phone\" stopped watching", "Sharing stopped",
           "Sharing stopped, 0 active session(s)", "Waiting: \"Ward tablet\"",
-          "Unknown command \"fly\""})
+          "Unknown command \"fly\"", "TLS handshakes: 0", "\"max_bitrate\":\"0\""})
         QVERIFY2(output.contains(line), line);
     QCOMPARE(process.exitCode(), ServiceStopExitCode);
 }

@@ -272,7 +272,8 @@ void TestStandInHost::readsAnswerTheirShapes()
     m_host->addDevice("Tablet", "UUID-1");
 
     const QJsonObject status = m_client->get("/api/status").json();
-    QCOMPARE(status, QJsonObject({{"active_sessions", 0}, {"application_running", true}}));
+    // A fresh host idles until a device watches.
+    QCOMPARE(status, QJsonObject({{"active_sessions", 0}, {"application_running", false}}));
 
     const QJsonArray devices = m_client->get("/api/clients/list").json()["named_certs"].toArray();
     QCOMPARE(devices, QJsonArray({QJsonObject{{"name", "Tablet"},
@@ -338,6 +339,7 @@ void TestStandInHost::connectDecision()
     QCOMPARE(result.status, 200);
     QCOMPARE(m_host->pendingConnect(), QJsonObject({{"pending", false}}));
     QCOMPARE(m_host->activeSessions(), allow ? 1 : 0);
+    QCOMPARE(m_host->applicationRunning(), allow);
     const QJsonObject device = deviceNamed(m_host->devices(), "Phone");
     QCOMPARE(device.isEmpty(), !allow);
     if (allow) {
@@ -564,6 +566,7 @@ void TestStandInHost::faults()
     QFETCH(QByteArray, body);
     registerPair();
     m_client->setTransferTimeout(500);
+    m_host->setApplicationRunning(true);
     m_host->setFault("/api/sharing/stop", fault);
     const Snapshot before = snapshot();
 
@@ -595,7 +598,8 @@ void TestStandInHost::rawReplyAnswersUntilCleared()
     QCOMPARE(m_host->activeSessions(), 0);
 
     m_host->setRawReply("/api/status", {});
-    QCOMPARE(m_client->get("/api/status").json()["application_running"], QJsonValue(true));
+    QCOMPARE(m_client->get("/api/status").json(),
+             QJsonObject({{"active_sessions", 0}, {"application_running", false}}));
 }
 
 void TestStandInHost::recordsEveryRequestInOrder()
