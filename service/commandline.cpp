@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -32,7 +33,10 @@ std::wstring serviceWorkingDirectory(std::wstring executablePath)
     return executablePath;
 }
 
-std::wstring terminateCommandLine(const std::wstring& executablePath, DWORD processId)
+TerminateCommandLine terminateCommandLine(const wchar_t* executablePath, DWORD processId)
 {
-    return L'"' + executablePath + L"\" --terminate " + std::to_wstring(processId);
+    TerminateCommandLine commandLine{};
+    std::swprintf(commandLine.text, std::size(commandLine.text), L"\"%ls\" --terminate %lu",
+                  executablePath, static_cast<unsigned long>(processId));
+    return commandLine;
 }

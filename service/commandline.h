@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 
 // True for exactly "--terminate" and one further argument after the program
@@ -16,6 +17,17 @@ DWORD processIdFromArgument(const char* argument);
 // directory, where the streaming host lies.
 std::wstring serviceWorkingDirectory(std::wstring executablePath);
 
+// Room for a quoted path of up to MAX_PATH - 1 characters and the longest id.
+constexpr size_t kTerminateCommandLineSize =
+    MAX_PATH + std::size(L"\"\" --terminate 4294967295") - 1;
+
+// A fixed buffer that the process creation may write to. Nothing is allocated,
+// so the orderly stop has no out-of-memory case.
+struct TerminateCommandLine
+{
+    wchar_t text[kTerminateCommandLineSize];
+};
+
 // The command line of the --terminate process for the host's process id. The
 // path is quoted so that it stays one argument even when it holds blanks.
-std::wstring terminateCommandLine(const std::wstring& executablePath, DWORD processId);
+TerminateCommandLine terminateCommandLine(const wchar_t* executablePath, DWORD processId);

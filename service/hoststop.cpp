@@ -2,20 +2,17 @@
 
 #include "commandline.h"
 
-#include <string>
-
 bool RequestHostStop(HANDLE sessionToken, DWORD hostProcessId)
 {
     wchar_t executablePath[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, executablePath, MAX_PATH);
-    // CreateProcessAsUserW may write to the command line, so it gets its own copy.
-    std::wstring commandLine = terminateCommandLine(executablePath, hostProcessId);
+    TerminateCommandLine commandLine = terminateCommandLine(executablePath, hostProcessId);
 
     STARTUPINFOW startupInfo{};
     startupInfo.cb = sizeof(startupInfo);
     startupInfo.lpDesktop = const_cast<LPWSTR>(L"winsta0\\default");
     PROCESS_INFORMATION terminator{};
-    if (!CreateProcessAsUserW(sessionToken, executablePath, commandLine.data(), nullptr, nullptr,
+    if (!CreateProcessAsUserW(sessionToken, executablePath, commandLine.text, nullptr, nullptr,
                               FALSE, DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT, nullptr,
                               nullptr, &startupInfo, &terminator)) {
         return false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -92,22 +93,39 @@ INSTANTIATE_TEST_SUITE_P(
                     ProcessIdCase{"Empty", "", 0}),
     CaseName());
 
-TEST(TerminateCommandLine, QuotesAPathWithoutBlanks)
+struct TerminateLineCase
 {
-    EXPECT_EQ(terminateCommandLine(L"C:\\Korvanta\\service\\svc.exe", 812),
-              L"\"C:\\Korvanta\\service\\svc.exe\" --terminate 812");
+    const char* name;
+    std::wstring executable;
+    DWORD processId;
+    std::wstring commandLine;
+};
+
+class TerminateCommandLineTest : public testing::TestWithParam<TerminateLineCase>
+{
+};
+
+TEST_P(TerminateCommandLineTest, QuotesThePathAndAppendsTheId)
+{
+    EXPECT_EQ(terminateCommandLine(GetParam().executable.c_str(), GetParam().processId).text,
+              GetParam().commandLine);
 }
 
-TEST(TerminateCommandLine, QuotesAPathWithBlanks)
-{
-    EXPECT_EQ(terminateCommandLine(L"C:\\Program Files\\Korvanta\\service\\svc.exe", 812),
-              L"\"C:\\Program Files\\Korvanta\\service\\svc.exe\" --terminate 812");
-}
+// GetModuleFileNameW gives at most MAX_PATH - 1 characters.
+const std::wstring kLongestPath = L"C:\\" + std::wstring(MAX_PATH - 4, L'x');
 
-TEST(TerminateCommandLine, WritesTheIdAsAnUnsignedNumber)
-{
-    EXPECT_EQ(terminateCommandLine(L"s.exe", 0xFFFFFFFF), L"\"s.exe\" --terminate 4294967295");
-    EXPECT_EQ(terminateCommandLine(L"s.exe", 0), L"\"s.exe\" --terminate 0");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TerminateCommandLineTest,
+    testing::Values(TerminateLineCase{"PathWithoutBlanks", L"C:\\Korvanta\\service\\svc.exe", 812,
+                                      L"\"C:\\Korvanta\\service\\svc.exe\" --terminate 812"},
+                    TerminateLineCase{
+                        "PathWithBlanks", L"C:\\Program Files\\Korvanta\\service\\svc.exe", 812,
+                        L"\"C:\\Program Files\\Korvanta\\service\\svc.exe\" --terminate 812"},
+                    TerminateLineCase{"LargestIdUnsigned", L"s.exe", 0xFFFFFFFF,
+                                      L"\"s.exe\" --terminate 4294967295"},
+                    TerminateLineCase{"IdZero", L"s.exe", 0, L"\"s.exe\" --terminate 0"},
+                    TerminateLineCase{"LongestPathAndId", kLongestPath, 0xFFFFFFFF,
+                                      L'"' + kLongestPath + L"\" --terminate 4294967295"}),
+    CaseName());
 
 } // namespace
