@@ -6,11 +6,11 @@
 
 namespace {
 
-void cutAtLastBackslash(std::wstring& path)
+void cutAtLastBackslash(wchar_t* path)
 {
-    const std::wstring::size_type backslash = path.rfind(L'\\');
-    if (backslash != std::wstring::npos) {
-        path.erase(backslash);
+    wchar_t* const backslash = std::wcsrchr(path, L'\\');
+    if (backslash != nullptr) {
+        *backslash = L'\0';
     }
 }
 
@@ -26,11 +26,10 @@ DWORD processIdFromArgument(const char* argument)
     return static_cast<DWORD>(std::atol(argument));
 }
 
-std::wstring serviceWorkingDirectory(std::wstring executablePath)
+void cutToServiceWorkingDirectory(wchar_t* executablePath)
 {
     cutAtLastBackslash(executablePath);
     cutAtLastBackslash(executablePath);
-    return executablePath;
 }
 
 TerminateCommandLine terminateCommandLine(const wchar_t* executablePath, DWORD processId)

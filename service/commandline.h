@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <iterator>
-#include <string>
 
 // True for exactly "--terminate" and one further argument after the program
 // name; every other command line runs the service.
@@ -13,9 +12,9 @@ bool isTerminateCommandLine(int argc, const char* const* argv);
 // negative value passed on as the unsigned number with the same bits.
 DWORD processIdFromArgument(const char* argument);
 
-// The folder above the one that holds the executable: the service's working
-// directory, where the streaming host lies.
-std::wstring serviceWorkingDirectory(std::wstring executablePath);
+// Cuts the executable's path, in place, to the folder above the one that holds
+// the executable: the service's working directory, where the streaming host lies.
+void cutToServiceWorkingDirectory(wchar_t* executablePath);
 
 // Room for a quoted path of up to MAX_PATH - 1 characters and the longest id.
 constexpr size_t kTerminateCommandLineSize =

@@ -15,7 +15,8 @@ void enterServiceWorkingDirectory()
 {
     wchar_t executablePath[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, executablePath, MAX_PATH);
-    SetCurrentDirectoryW(serviceWorkingDirectory(executablePath).c_str());
+    cutToServiceWorkingDirectory(executablePath);
+    SetCurrentDirectoryW(executablePath);
 }
 
 } // namespace

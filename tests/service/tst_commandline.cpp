@@ -53,7 +53,9 @@ class WorkingDirectoryTest : public testing::TestWithParam<PathCase>
 
 TEST_P(WorkingDirectoryTest, IsTheFolderAboveTheExecutables)
 {
-    EXPECT_EQ(serviceWorkingDirectory(GetParam().executable), GetParam().workingDirectory);
+    std::wstring path = GetParam().executable;
+    cutToServiceWorkingDirectory(path.data());
+    EXPECT_STREQ(path.c_str(), GetParam().workingDirectory);
 }
 
 INSTANTIATE_TEST_SUITE_P(
