@@ -98,7 +98,7 @@ void HostConsole::printHelp()
 void HostConsole::printStatus()
 {
     print(tr("Sharing %1, %2 active session(s), credentials %3, TLS handshakes: %4")
-              .arg(m_host.applicationRunning() ? tr("running") : tr("stopped"))
+              .arg(m_host.applicationRunning() ? tr("running") : tr("not running"))
               .arg(m_host.activeSessions())
               .arg(m_host.hasCredentials() ? tr("registered") : tr("not registered"))
               .arg(m_host.tlsHandshakes()));

@@ -156,9 +156,14 @@ bool HostState::removeDevice(const QString& uuid)
     if (found->active)
         setActiveSessions(m_activeSessions - 1);
     const QString name = found->name;
-    m_devices.removeIf([&](const Device& device) { return device.uuid == uuid; });
+    forgetDevice(uuid);
     emit eventOccurred(tr("Device \"%1\" removed").arg(name));
     return true;
+}
+
+void HostState::forgetDevice(const QString& uuid)
+{
+    m_devices.removeIf([&](const Device& device) { return device.uuid == uuid; });
 }
 
 HostState::Device* HostState::device(const QString& uuid)
@@ -185,13 +190,14 @@ bool HostState::setDeviceActive(const QString& uuid, bool active)
     if (found->active == active)
         return true;
     found->active = active;
+    const QString name = found->name;
+    if (!active && found->sessionOnly)
+        forgetDevice(uuid);
     setActiveSessions(m_activeSessions + (active ? 1 : -1));
+    emit eventOccurred(active ? tr("Device \"%1\" started watching").arg(name)
+                              : tr("Device \"%1\" stopped watching").arg(name));
     if (active)
         setApplicationRunning(true);
-    emit eventOccurred(active ? tr("Device \"%1\" started watching").arg(found->name)
-                              : tr("Device \"%1\" stopped watching").arg(found->name));
-    if (!active && found->sessionOnly)
-        m_devices.removeIf([&](const Device& device) { return device.uuid == uuid; });
     return true;
 }
 

@@ -79,6 +79,7 @@ private:
     static QJsonObject defaultSettings();
     static QJsonObject toJson(const Device& device);
     Device* device(const QString& uuid);
+    void forgetDevice(const QString& uuid);
     void endAllSessions();
     void expirePendingConnect();
 

@@ -206,7 +206,7 @@ void TestKorvantaTessalineCore::consoleCommandsPlayDevices()
     for (const char* line :
          {"Device \"Desk phone\" paired", "Device \"Desk phone\" started watching",
           "Device \"Desk phone\" stopped watching", "Sharing stopped",
-          "Sharing stopped, 0 active session(s)", "Waiting: \"Ward tablet\"",
+          "Sharing not running, 0 active session(s)", "Waiting: \"Ward tablet\"",
           "Unknown command \"fly\"", "TLS handshakes: 0", "\"max_bitrate\":\"0\""})
         QVERIFY2(output.contains(line), line);
     QCOMPARE(process.exitCode(), ServiceStopExitCode);
