@@ -55,6 +55,40 @@ TEST(CreateAttributeList, TakesAHandleListAndAJobList)
     HeapFree(GetProcessHeap(), 0, list);
 }
 
+// Emptied at each opening; write access only, inheritable; others may read it
+// while it is held, but neither write nor delete it.
+TEST(OpenHostLog, EmptiesTheLogAndSharesItForReadingOnly)
+{
+    wchar_t path[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, path);
+    wcscat_s(path, MAX_PATH, L"korvanta-tessaline-service.log");
+    const HANDLE earlier = OpenHostLog();
+    ASSERT_NE(earlier, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(earlier, "x", 1, &written, nullptr));
+    CloseHandle(earlier);
+
+    const HANDLE log = OpenHostLog();
+    ASSERT_NE(log, INVALID_HANDLE_VALUE);
+    DWORD flags = 0;
+    ASSERT_TRUE(GetHandleInformation(log, &flags));
+    EXPECT_TRUE(flags & HANDLE_FLAG_INHERIT);
+    LARGE_INTEGER size{};
+    ASSERT_TRUE(GetFileSizeEx(log, &size));
+    EXPECT_EQ(size.QuadPart, 0);
+    char byte = 0;
+    EXPECT_FALSE(ReadFile(log, &byte, 1, &written, nullptr));
+    const HANDLE reader = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    CloseHandle(reader);
+    const HANDLE writer = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(DeleteFileW(path));
+    CloseHandle(log);
+}
+
 // Process id 0 names no console: the failure is the exit status, never 0.
 TEST(SendConsoleCtrlC, ReportsTheErrorOfAFailedAttach)
 {
