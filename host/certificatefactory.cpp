@@ -78,38 +78,45 @@ struct Blueprint
     bool isAuthority = false;
 };
 
+bool addExtensions(X509* certificate, X509* signer, bool isAuthority)
+{
+    if (isAuthority)
+        return addExtension(certificate, signer, NID_basic_constraints, "critical,CA:TRUE") &&
+               addExtension(certificate, signer, NID_key_usage, "critical,keyCertSign,cRLSign") &&
+               addExtension(certificate, signer, NID_subject_key_identifier, "hash");
+    return addExtension(certificate, signer, NID_subject_alt_name, ServerAlternativeNames) &&
+           addExtension(certificate, signer, NID_subject_key_identifier, "hash");
+}
+
+bool setNames(X509* certificate, const QString& commonName, X509* signer)
+{
+    const QByteArray name = commonName.toUtf8();
+    return X509_NAME_add_entry_by_txt(X509_get_subject_name(certificate), "CN", MBSTRING_UTF8,
+                                      reinterpret_cast<const unsigned char*>(name.constData()), -1,
+                                      -1, 0) == 1 &&
+           X509_set_issuer_name(certificate, X509_get_subject_name(signer)) == 1;
+}
+
+bool setValidity(X509* certificate, const QDateTime& notBefore, const QDateTime& notAfter)
+{
+    return ASN1_TIME_set(X509_getm_notBefore(certificate), notBefore.toSecsSinceEpoch()) &&
+           ASN1_TIME_set(X509_getm_notAfter(certificate), notAfter.toSecsSinceEpoch());
+}
+
 // Signs with the issuer's key; a null issuer makes the certificate self-signed.
 CertificatePointer makeCertificate(const Blueprint& blueprint, EVP_PKEY* key, X509* issuer,
                                    EVP_PKEY* issuerKey)
 {
     CertificatePointer certificate(X509_new(), &X509_free);
-    if (!certificate || X509_set_version(certificate.get(), 2) != 1 ||
-        !setRandomSerial(certificate.get()) || X509_set_pubkey(certificate.get(), key) != 1)
-        return CertificatePointer(nullptr, &X509_free);
-
-    ASN1_TIME_set(X509_getm_notBefore(certificate.get()), blueprint.notBefore.toSecsSinceEpoch());
-    ASN1_TIME_set(X509_getm_notAfter(certificate.get()), blueprint.notAfter.toSecsSinceEpoch());
-
-    X509_NAME* subject = X509_get_subject_name(certificate.get());
-    const QByteArray commonName = blueprint.commonName.toUtf8();
-    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
-                               reinterpret_cast<const unsigned char*>(commonName.constData()), -1,
-                               -1, 0);
     X509* signer = issuer ? issuer : certificate.get();
-    X509_set_issuer_name(certificate.get(), X509_get_subject_name(signer));
-
-    const bool extended =
-        blueprint.isAuthority
-            ? addExtension(certificate.get(), signer, NID_basic_constraints, "critical,CA:TRUE") &&
-                  addExtension(certificate.get(), signer, NID_key_usage,
-                               "critical,keyCertSign,cRLSign") &&
-                  addExtension(certificate.get(), signer, NID_subject_key_identifier, "hash")
-            : addExtension(certificate.get(), signer, NID_subject_alt_name,
-                           ServerAlternativeNames) &&
-                  addExtension(certificate.get(), signer, NID_subject_key_identifier, "hash");
-    if (!extended || X509_sign(certificate.get(), issuerKey ? issuerKey : key, EVP_sha256()) == 0)
-        return CertificatePointer(nullptr, &X509_free);
-    return certificate;
+    const bool made = certificate && X509_set_version(certificate.get(), 2) == 1 &&
+                      setRandomSerial(certificate.get()) &&
+                      X509_set_pubkey(certificate.get(), key) == 1 &&
+                      setValidity(certificate.get(), blueprint.notBefore, blueprint.notAfter) &&
+                      setNames(certificate.get(), blueprint.commonName, signer) &&
+                      addExtensions(certificate.get(), signer, blueprint.isAuthority) &&
+                      X509_sign(certificate.get(), issuerKey ? issuerKey : key, EVP_sha256()) != 0;
+    return made ? std::move(certificate) : CertificatePointer(nullptr, &X509_free);
 }
 
 CertificateIdentity toIdentity(X509* certificate, EVP_PKEY* key)
