@@ -1,0 +1,416 @@
+#!/usr/bin/env bash
+# Runs the real KorvantaTessaline against the real stand-in host on a private
+# X server with a notification area, and drives it as a user would: setup
+# wizard, approval of a device, sharing, removal, stop, IT settings, restart,
+# quit from the tray. Each step is checked by what can be observed (the host's
+# console, the windows shown, the colours on screen) and photographed.
+#
+#   run-e2e.sh [--app PATH] [--host PATH] [--shots DIR] [--docs]
+#              [--isolated-network] [--session-keyring]
+#
+#   --shots DIR          where the step pictures go (default: a new temporary folder)
+#   --docs               also store the README pictures, cropped, in docs/
+#   --isolated-network   run in a private network namespace (root), so port
+#                        47990 of the machine stays free for other test runs
+#   --session-keyring    use the caller's D-Bus session and keyring instead of
+#                        a private one (for callers that already provide one)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+shots_dir=""
+docs=no
+isolate=no
+own_keyring=yes
+step_number=0
+last_shot=""
+
+# Colours of the product's style sheets that the checks look for.
+readonly neutral_dot='#3A4F63' sharing_dot='#176CB4' paused_dot='#B86800'
+readonly ready_green='#19713E' check_green='#17633A' check_amber='#8A4B00'
+readonly primary_blue='#176CB4' disabled_primary='#A8BAC7' header_grey='#EAF1F5'
+readonly field_border='#B8C8D2'
+
+readonly main_title='Korvanta Tessaline PC'
+readonly wizard_title='Set up Korvanta Tessaline PC'
+readonly prompt_title='Approve device'
+readonly settings_title='IT settings'
+# What the user types and the device that asks to connect.
+readonly first_name='Ultrasound Room 2' second_name='Ultrasound Room 3'
+readonly device_name='Pixel 8 of Dr Aydin'
+
+parse_options() {
+    while [ $# -gt 0 ]; do
+        case $1 in
+            --app) app_program=$2; shift ;;
+            --host) host_program=$2; shift ;;
+            --shots) shots_dir=$2; shift ;;
+            --docs) docs=yes ;;
+            --isolated-network) isolate=yes ;;
+            --session-keyring) own_keyring=no ;;
+            *) fail "unknown option $1" ;;
+        esac
+        shift
+    done
+    [ -x "$app_program" ] || fail "no application at $app_program (build first, or --app)"
+    [ -x "$host_program" ] || fail "no host at $host_program (build first, or --host)"
+    app_program=$(realpath "$app_program")
+    host_program=$(realpath "$host_program")
+}
+
+# Numbered pictures keep the order of the steps; the last one is $last_shot.
+shot() {
+    local window=$1 name=$2
+    step_number=$((step_number + 1))
+    last_shot=$(printf '%s/%02d-%s.png' "$shots_dir" "$step_number" "$name")
+    park_pointer
+    snapshot "$window" "$last_shot"
+}
+
+# The status dot is the only 10-pixel disc at the left margin; its colour is
+# the one that fills a run of pixels in the column through its middle.
+status_colour_is() {
+    local picture=$1 colour=$2
+    [ "$(convert "$picture" -crop 1x90+31+90 +repage txt:- | grep -ci -- "$colour")" -ge 5 ]
+}
+
+await_status() {
+    local colour=$1 what=$2 picture="$work_dir/status.png"
+    look_at_main() {
+        snapshot "$(main_window)" "$picture" && status_colour_is "$picture" "$colour"
+    }
+    await "the status \"$what\"" 15 look_at_main
+}
+
+main_window() {
+    visible_windows "$main_title" | head -n 1
+}
+
+# The stop button is blue while sharing can be stopped, grey otherwise.
+stop_button_colour_is() {
+    local picture="$work_dir/buttons.png" window
+    window=$(main_window)
+    window_geometry "$window"
+    snapshot "$window" "$picture"
+    has_colour "$picture" "$1" "${WIDTH}x50+0+$((HEIGHT - 90))"
+}
+
+# --- steps -----------------------------------------------------------------
+
+step_wizard() {
+    say "setup wizard: local access"
+    local wizard
+    wizard=$(await_window "$wizard_title" 20)
+    await_host 'API credentials registered' 15
+    await "\"Local access is ready.\" in green" 15 wizard_shows_ready "$wizard"
+    shot "$wizard" wizard-welcome
+    press "$wizard" Return
+
+    say "setup wizard: the workstation's name"
+    press "$wizard" ctrl+a
+    type_text "$wizard" "$first_name"
+    shot "$wizard" wizard-name
+    press "$wizard" Return
+
+    say "setup wizard: the screen"
+    sleep 1 # the preview is grabbed on entering the page
+    shot "$wizard" wizard-display
+    press "$wizard" Return
+
+    say "setup wizard: readiness checks"
+    await "the sharing service line in green" 15 wizard_check_green "$wizard"
+    shot "$wizard" wizard-checks
+    has_colour "$last_shot" "$check_amber" && say "(a readiness line is amber, as expected without netsh)"
+    host_mark_now
+    press "$wizard" Return
+    await_window_gone "$wizard_title"
+    grep -q '^completed=true' "$XDG_CONFIG_HOME/Korvanta Digital Solutions/Korvanta Tessaline PC.conf" ||
+        fail "setup/completed was not stored"
+    await "the host to take the workstation's name" 15 host_config_has tessaline_name "$first_name"
+}
+
+wizard_shows_ready() {
+    snapshot "$1" "$work_dir/wizard.png" && has_colour "$work_dir/wizard.png" "$ready_green"
+}
+
+wizard_check_green() {
+    snapshot "$1" "$work_dir/wizard.png" && has_colour "$work_dir/wizard.png" "$check_green"
+}
+
+# True when the host's configuration holds that text value.
+host_config_has() {
+    host_command config
+    sleep 0.3
+    tail -n +"$((host_mark + 1))" "$work_dir/host.out" | grep -q "\"$1\": *\"$2\""
+}
+
+step_ready() {
+    say "main window: Ready"
+    await_window "$main_title" 10 >/dev/null
+    await_status "$neutral_dot" "Ready - waiting for a device"
+    sleep 3 # past "Checking local service...", which has the same colour
+    await_status "$neutral_dot" "Ready - waiting for a device"
+    stop_button_colour_is "$disabled_primary" || fail "Stop sharing is not disabled while Ready"
+    shot "$(main_window)" main-ready
+}
+
+step_approve() {
+    say "a device asks to connect"
+    host_command "connect $device_name"
+    await_host "asks to connect (code" 5
+    local code prompt
+    code=$(tail -n +"$((host_mark + 1))" "$work_dir/host.out" | sed -n 's/.*(code \([0-9]*\)).*/\1/p')
+    prompt=$(await_window "$prompt_title" 10)
+    window_geometry "$prompt"
+    [ "$WIDTH" -eq 440 ] && [ "$HEIGHT" -eq 320 ] || fail "the prompt is ${WIDTH}x${HEIGHT}"
+    shot "$prompt" approval-prompt
+    say "the prompt for code $code is in $last_shot"
+
+    say "Allow, with Remember this device"
+    # Deny has the focus; Tab reaches the check box, Allow only takes the pointer.
+    press "$prompt" Tab space
+    host_mark_now
+    click_colour "$prompt" "$primary_blue"
+    await_host "Device \"$device_name\" paired" 5
+    await_host "Device \"$device_name\" started watching" 5
+    await_window_gone "$prompt_title" 5
+}
+
+step_sharing_hides_window() {
+    say "sharing: the window hides itself with a desktop notice"
+    await "the main window to hide" 10 window_hidden "$main_title"
+    local notice
+    await "the desktop notice" 5 notice_shown
+    notice=$(notice_windows | head -n 1)
+    shot "$notice" desktop-notice
+    shot root screen-sharing-started >/dev/null
+}
+
+notice_shown() {
+    [ -n "$(notice_windows)" ]
+}
+
+no_notice_shown() {
+    ! notice_shown
+}
+
+step_restore_from_tray() {
+    say "a click on the tray icon brings the window back"
+    click "$(tray_icon)" 11 15
+    await_window "$main_title" 10 >/dev/null
+    await_status "$sharing_dot" "Sharing - 1 device(s) watching"
+    stop_button_colour_is "$primary_blue" || fail "Stop sharing is not enabled while sharing"
+    shot "$(main_window)" main-sharing
+}
+
+step_remove_device() {
+    say "remove the device"
+    # Sharing must run, so that it goes on, paused, after the removal.
+    if host_status | grep -q '^Sharing stopped'; then
+        host_command start-sharing
+        await_host 'Sharing started' 5
+    fi
+    local window attempt
+    window=$(main_window)
+    host_mark_now
+    # The table is rebuilt with every poll, which drops the selection: a user
+    # selects and clicks again when the poll came in between.
+    for attempt in 1 2 3; do
+        select_first_device "$window"
+        press "$window" shift+Tab space
+        host_said "Device \"$device_name\" removed" && break
+        sleep 1
+        host_said "Device \"$device_name\" removed" && break
+    done
+    await_host "Device \"$device_name\" removed" 3
+    await_status "$paused_dot" "Sharing paused - waiting for a device"
+    shot "$window" main-paused
+    host_status | grep -q "$device_name" && fail "the host still lists the device"
+    return 0
+}
+
+# A click on the first row, just below the table's header.
+select_first_device() {
+    local window=$1 picture="$work_dir/table.png" left top width height
+    snapshot "$window" "$picture"
+    read -r left top width height < <(colour_box "$picture" "$header_grey") ||
+        fail "no devices table header found"
+    click "$window" $((left + 40)) $((top + height + 15))
+}
+
+step_stop_sharing() {
+    say "stop sharing"
+    local window
+    window=$(main_window)
+    window_geometry "$window"
+    host_mark_now
+    click_colour "$window" "$primary_blue" "${WIDTH}x50+0+$((HEIGHT - 90))"
+    await_host 'Sharing stopped' 5
+    await_status "$neutral_dot" "Ready - waiting for a device"
+    await "Stop sharing to be disabled" 10 stop_button_colour_is "$disabled_primary"
+    shot "$window" main-stopped
+}
+
+step_it_settings() {
+    say "IT settings"
+    local window dialog
+    window=$(main_window)
+    window_geometry "$window"
+    # "IT settings..." is the blue link in the last row.
+    COLOUR_FUZZ=2% click_colour "$window" "$primary_blue" "${WIDTH}x36+0+$((HEIGHT - 45))"
+    dialog=$(await_window "$settings_title" 10)
+    window_geometry "$dialog"
+    [ "$WIDTH" -eq 600 ] && [ "$HEIGHT" -eq 570 ] || fail "the IT settings are ${WIDTH}x${HEIGHT}"
+    # The dialog opens without being activated: a user clicks into the field.
+    click_first_field "$dialog"
+    press "$dialog" ctrl+a
+    type_text "$dialog" "$second_name"
+    shot "$dialog" settings-general
+    press "$dialog" ctrl+Tab
+    shot "$dialog" settings-advanced
+    host_mark_now
+    press "$dialog" Return
+    await_window_gone "$settings_title" 5
+    await "the host to take the new name" 15 host_config_has tessaline_name "$second_name"
+    sleep 3 # the next poll brings the name into the window
+    shot "$window" main-renamed
+}
+
+# A click into the first input field, found by its border below the tabs.
+click_first_field() {
+    local window=$1 picture="$work_dir/dialog.png" column top
+    window_geometry "$window"
+    snapshot "$window" "$picture"
+    column=$((WIDTH - 100))
+    top=$(convert "$picture" -crop "1x$((HEIGHT - 110))+$column+110" +repage txt:- |
+        grep -i -m 1 "$field_border" | sed 's/^0,\([0-9]*\):.*/\1/') || true
+    [ -n "$top" ] || fail "no input field found in window $window"
+    click "$window" "$column" $((110 + top + 17))
+}
+
+step_restart_sharing() {
+    say "restart sharing from the tray menu"
+    local menu
+    menu=$(open_tray_menu)
+    shot_tray_menu "$menu"
+    host_mark_now
+    press "$menu" Down Down Down Return
+    await_host 'Sharing restarted' 5
+    # Ready re-armed the step to the background, so the window hides again.
+    await "the main window to hide" 10 window_hidden "$main_title"
+    await "the desktop notice" 5 notice_shown
+}
+
+# The menu is the window that the right click adds; balloons and notices
+# that come and go meanwhile are lower than it.
+open_tray_menu() {
+    local before
+    before=$(application_windows)
+    click "$(tray_icon)" 11 15 3
+    await "the tray menu" 5 tray_menu_since "$before"
+    tray_menu_since "$before"
+}
+
+tray_menu_since() {
+    local id
+    for id in $(comm -13 <(sort <<<"$1") <(application_windows | sort)); do
+        window_geometry "$id"
+        [ "$HEIGHT" -ge 100 ] && echo "$id" && return 0
+    done
+    return 1
+}
+
+# The menu with the tray icon below it, cut from the whole screen.
+shot_tray_menu() {
+    shot root screen-tray-menu
+    window_geometry "$1"
+    convert "$last_shot" -crop "$((1280 - X + 12))x$((800 - Y + 12))+$((X - 12))+$((Y - 12))" +repage \
+        "$shots_dir/tray-menu.png"
+}
+
+step_quit() {
+    say "quit from the tray"
+    local menu status=0
+    # The user lets the notices of the restart go first.
+    await "the notices to close" 10 no_notice_shown
+    menu=$(open_tray_menu)
+    press "$menu" Up Return
+    await "the application to exit" 10 application_stopped
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the application ended with $status"
+    stop_host
+}
+
+application_stopped() {
+    ! application_running
+}
+
+# --- pictures for the README -----------------------------------------------
+
+save_docs() {
+    [ "$docs" = yes ] || return 0
+    local docs_dir="$repo_root/docs" name file
+    mkdir -p "$docs_dir"
+    for name in wizard-welcome wizard-name wizard-display wizard-checks main-ready \
+        approval-prompt desktop-notice main-sharing settings-general settings-advanced; do
+        file=$(ls "$shots_dir"/[0-9][0-9]-"$name".png | head -n 1)
+        convert "$file" -strip -define png:compression-level=9 "$docs_dir/$name.png"
+    done
+    convert "$shots_dir/tray-menu.png" -strip -define png:compression-level=9 \
+        "$docs_dir/tray-menu.png"
+    say "README pictures saved in $docs_dir"
+}
+
+# --- run -------------------------------------------------------------------
+
+report_failure() {
+    local status=$?
+    trap - EXIT
+    if [ "$status" -ne 0 ] && [ -n "$work_dir" ]; then
+        [ -n "${DISPLAY:-}" ] && import -window root "$shots_dir/failure.png" 2>/dev/null || true
+        echo "--- host console (last lines)" >&2
+        tail -n 25 "$work_dir/host.out" >&2 2>/dev/null || true
+        echo "--- application output (last lines)" >&2
+        tail -n 25 "$work_dir/app.log" >&2 2>/dev/null || true
+        echo "--- logs kept in $work_dir, pictures in $shots_dir" >&2
+    fi
+    stop_started
+    [ "$status" -eq 0 ] && rm -rf "$work_dir"
+    exit "$status"
+}
+
+main() {
+    parse_options "$@"
+    enter_private_session "$isolate" "$own_keyring" "$0" "$@"
+    prepare_network "$isolate"
+    [ -n "$shots_dir" ] || shots_dir=$(mktemp -d /tmp/korvanta-e2e-shots.XXXXXX)
+    mkdir -p "$shots_dir"
+    shots_dir=$(realpath "$shots_dir")
+    # Pictures of an earlier run would pass for this one's.
+    rm -f "$shots_dir"/[0-9][0-9]-*.png "$shots_dir"/tray-menu.png "$shots_dir"/failure.png
+    make_work_dir
+    trap report_failure EXIT
+    start_keyring
+    start_desktop
+    start_host
+    # The workstation starts idle, as a real host does before any device.
+    if host_status | grep -q '^Sharing running'; then
+        host_command stop-sharing
+    fi
+    start_application
+
+    step_wizard
+    step_ready
+    step_approve
+    step_sharing_hides_window
+    step_restore_from_tray
+    step_remove_device
+    step_stop_sharing
+    step_it_settings
+    step_restart_sharing
+    step_quit
+    save_docs
+    say "end to end: every step passed; pictures in $shots_dir"
+}
+
+main "$@"
