@@ -111,6 +111,8 @@ void runLaunch(const SupervisionPlatform& platform, HANDLE stopEvent, HANDLE ses
 
 void superviseHost(const SupervisionPlatform& platform, HANDLE stopEvent, HANDLE sessionEvent)
 {
+    // Only a time-out goes on: a poll that fails would fail again at once, and
+    // looping on it would launch hosts without the pause.
     while (platform.waitForSingleObject(stopEvent, kPollInterval) == WAIT_TIMEOUT) {
         runLaunch(platform, stopEvent, sessionEvent);
     }

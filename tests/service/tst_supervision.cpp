@@ -43,7 +43,8 @@ Happening consoleConnects(DWORD session)
     return {.consoleConnects = true, .consoleSession = session};
 }
 
-Happening watchFails()
+// The wait during which it happens fails.
+Happening waitFails()
 {
     return {.waitFails = true};
 }
@@ -98,13 +99,22 @@ struct World
         return name;
     }
 
-    const std::string& nameOf(HANDLE handle) { return open[handle]; }
+    const std::string& nameOf(HANDLE handle)
+    {
+        static const std::string notOpen = "(not open)";
+        const auto found = open.find(handle);
+        if (found == open.end()) {
+            ADD_FAILURE() << "used a handle that is not open";
+            return notOpen;
+        }
+        return found->second;
+    }
 
-    void happen()
+    Happening happen()
     {
         if (happenings.empty()) {
             stopSignalled = true;
-            return;
+            return {};
         }
         const Happening next = happenings.front();
         happenings.pop_front();
@@ -116,7 +126,7 @@ struct World
             consoleSession = next.consoleSession;
             sessionSignalled = true;
         }
-        lastWaitFails = next.waitFails;
+        return next;
     }
 
     void endHost(DWORD code)
@@ -126,8 +136,6 @@ struct World
             hostExitCode = code;
         }
     }
-
-    bool lastWaitFails = false;
 };
 
 World* world = nullptr;
@@ -136,8 +144,9 @@ DWORD WINAPI simulatedWaitForSingleObject(HANDLE object, DWORD milliseconds)
 {
     if (object == kStopEvent) {
         EXPECT_EQ(milliseconds, 3000u);
-        if (!world->stopSignalled) {
-            world->happen();
+        if (!world->stopSignalled && world->happen().waitFails) {
+            world->trace.push_back("poll -> failed");
+            return WAIT_FAILED;
         }
         world->trace.push_back(world->stopSignalled ? "poll -> stop" : "poll -> timeout");
         return world->stopSignalled ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
@@ -157,8 +166,7 @@ DWORD WINAPI simulatedWaitForMultipleObjects(DWORD count, const HANDLE* objects,
     EXPECT_EQ(objects[2], kSessionEvent);
     EXPECT_FALSE(waitAll);
     EXPECT_EQ(milliseconds, INFINITE);
-    world->happen();
-    if (world->lastWaitFails) {
+    if (world->happen().waitFails) {
         world->trace.push_back("watch -> failed");
         return WAIT_FAILED;
     }
@@ -356,6 +364,15 @@ TEST_F(SupervisionTest, StopWhilePollingEndsWithoutALaunch)
     EXPECT_EQ(trace, expected);
 }
 
+// The stop event lives for the whole run, so a failing poll is not expected;
+// ending is better than launching again without the pause.
+TEST_F(SupervisionTest, FailedPollEndsWithoutALaunch)
+{
+    const Trace trace = run({waitFails()});
+    const Trace expected = Trace{"poll -> failed"};
+    EXPECT_EQ(trace, expected);
+}
+
 struct PreparationCase
 {
     const char* name;
@@ -493,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {"request stop(token1, 4001) -> delivered", "grace wait for process1 -> timeout",
                   "terminate process1 with 1067"}},
-        StopCase{"TerminateProcessFails",
+        StopCase{"TerminateModeFails",
                  false,
                  true,
                  {"request stop(token1, 4001) -> failed", "terminate process1 with 1067"}}),
@@ -556,7 +573,7 @@ TEST_F(SupervisionTest, NoticeWhileNoHostRunsIsConsumedByTheNextWatch)
 TEST_F(SupervisionTest, FailedWatchCleansUpAndPollsAgain)
 {
     const Trace trace =
-        run({nothingHappens(), watchFails(), nothingHappens(), consoleConnects(1), watchFails()});
+        run({nothingHappens(), waitFails(), nothingHappens(), consoleConnects(1), waitFails()});
     const Trace expected = Trace{"poll -> timeout"} + launchOf(1) + Trace{"watch -> failed"} +
                            cleanUpOf(1) + Trace{"poll -> timeout"} + launchOf(2) +
                            Trace{"watch -> console connect", "console -> 1", "watch -> failed"} +
