@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int MaximumNameLength = 64;
 constexpr int KilobitsPerMegabit = 1000;
 constexpr int MaximumBitrateMegabits = 1000;
 
@@ -152,7 +151,7 @@ QGroupBox* SettingsDialog::buildIdentityGroup(const QJsonObject& config)
     // A configured name is shown as the host holds it, even when empty.
     const QJsonValue name = config.value(QStringLiteral("tessaline_name"));
     m_nameEdit = new QLineEdit;
-    m_nameEdit->setMaxLength(MaximumNameLength);
+    m_nameEdit->setMaxLength(MaximumWorkstationNameLength);
     m_nameEdit->setText(name.isString() ? name.toString() : defaultWorkstationName());
     m_nameEdit->selectAll();
     layout->addRow(tr("Workstation name"), m_nameEdit);

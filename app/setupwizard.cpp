@@ -28,7 +28,6 @@ namespace {
 
 enum PageId { WelcomePage, NamePage, DisplayPage, CheckPage };
 
-constexpr int MaximumNameLength = 64;
 constexpr int ThumbnailIntervalMs = 1500;
 constexpr int FirewallQueryTimeoutMs = 2500;
 constexpr int PreviewHeight = 250;
@@ -167,7 +166,7 @@ QWizardPage* SetupWizard::buildNamePage()
     QVBoxLayout* layout = pageLayout(page, QMargins(34, 40, 34, 24), 16);
 
     m_nameEdit = new QLineEdit;
-    m_nameEdit->setMaxLength(MaximumNameLength);
+    m_nameEdit->setMaxLength(MaximumWorkstationNameLength);
     m_nameEdit->setText(defaultWorkstationName());
     m_nameEdit->selectAll();
 

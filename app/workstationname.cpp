@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr qsizetype MaximumNameLength = 64;
-
 bool isUnwantedCodeUnit(QChar unit)
 {
     // Masking with 0xF800 catches both halves of a pair, so a character outside
@@ -20,7 +18,7 @@ QString normalizedWorkstationName(QString text)
 {
     text = text.trimmed();
     text.removeIf(isUnwantedCodeUnit);
-    return text.left(MaximumNameLength).trimmed();
+    return text.left(MaximumWorkstationNameLength).trimmed();
 }
 
 QString defaultWorkstationName()
