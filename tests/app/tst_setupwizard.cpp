@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -99,6 +100,8 @@ private slots:
     void statusRepliesRerunChecksOnlyOnCheckPage();
     void provisionsWithoutStoredCredentials();
     void asksForStatusWithStoredCredentials();
+    void storedCredentialsReadyBeforeTheHostAnswers();
+    void noScreensFinishesWithoutOutput();
 
 private:
     QStringList netshCalls() const;
@@ -113,7 +116,9 @@ void SetupWizardTest::initTestCase()
     QVERIFY(m_configDir.isValid());
     QVERIFY(m_scratchDir.isValid());
     qputenv("PATH", QByteArray(NETSH_STANDIN_DIR) + ':' + qgetenv("PATH"));
-    QCOMPARE(QGuiApplication::screens().size(), 2);
+    // Two test screens, or none for the run that checks a desktop without any.
+    const qsizetype screens = QGuiApplication::screens().size();
+    QVERIFY2(screens == 2 || screens == 0, QByteArray::number(screens));
 }
 
 void SetupWizardTest::init()
@@ -475,6 +480,69 @@ void SetupWizardTest::asksForStatusWithStoredCredentials()
     goToPage(wizard, 3);
     QTRY_COMPARE(fixture.requestLines(), QStringList({"GET /api/status"}));
     QTRY_COMPARE(checkLines(wizard).value(0)->text(), QStringLiteral("Sharing service is running"));
+}
+
+// A status reply alone proves that the host took the stored credentials; until
+// then the wizard trusts them, and a refusal is the main window's to handle.
+void SetupWizardTest::storedCredentialsReadyBeforeTheHostAnswers()
+{
+    HostFixture fixture; // no host, so no certificate to pin either
+    QVERIFY(fixture.storeRecord(QStringLiteral("tester"), QByteArrayLiteral("secret")));
+    ApiClient api;
+    QVERIFY(api.hasCredentials());
+    QSignalSpy errors(&api, &ApiClient::errorOccurred);
+    SetupWizard wizard(&api, nullptr);
+
+    QCOMPARE(statusLine(wizard)->text(), ReadyText);
+    QCOMPARE(errors.count(), 0);
+    wizard.show();
+    QTRY_COMPARE(errors.count(), 1);
+    emit api.setupRequired();
+
+    QCOMPARE(statusLine(wizard)->text(), ReadyText);
+    QVERIFY(retryButton(wizard)->isHidden());
+    wizard.next();
+    QCOMPARE(wizard.currentId(), 1);
+}
+
+void SetupWizardTest::noScreensFinishesWithoutOutput()
+{
+    if (!QGuiApplication::screens().isEmpty()) {
+        // Screens are fixed at start-up, so a desktop without any takes a run of its own.
+        QFile config(m_scratchDir.filePath(QStringLiteral("screens-none.json")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(R"({"screens": []})");
+        config.close();
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("-platform"),
+                   QStringLiteral("offscreen:configfile=") + config.fileName(),
+                   QString::fromLatin1(QTest::currentTestFunction())});
+        QVERIFY(run.waitForFinished(30000));
+        const QByteArray output = run.readAll();
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output);
+        QVERIFY2(output.contains("PASS   : SetupWizardTest::noScreensFinishesWithoutOutput()"),
+                 output);
+        return;
+    }
+
+    ApiClient api;
+    SetupWizard wizard(&api, nullptr);
+    QSignalSpy completed(&wizard, &SetupWizard::setupCompleted);
+    emit api.credentialsProvisioned();
+    // A wizard without screens cannot be shown, so it is started directly.
+    wizard.restart();
+    goToPage(wizard, 2);
+    QCOMPARE(displayCombo(wizard)->count(), 0);
+    QCOMPARE(wizard.page(2)->findChild<QLabel*>(QStringLiteral("preview"))->text(),
+             QStringLiteral("No display detected"));
+
+    goToPage(wizard, 3);
+    wizard.button(QWizard::FinishButton)->click();
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(completed.first().value(1).toString(), QString());
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
 }
 
 int main(int argc, char** argv)
