@@ -377,12 +377,13 @@ void MainWindow::onStatusReceived(int activeSessions, bool applicationRunning)
     if (activeSessions > 0) {
         setStatus(StatusKind::Sharing,
                   tr("Sharing - %n device(s) watching", nullptr, activeSessions));
+        m_stopButton->setEnabled(true);
         m_tray->setSharingState(TrayIcon::Sharing);
     } else {
         setStatus(StatusKind::Paused, tr("Sharing paused - waiting for a device"));
+        m_stopButton->setEnabled(true);
         m_tray->setSharingState(TrayIcon::Paused);
     }
-    m_stopButton->setEnabled(true);
 }
 
 void MainWindow::goToBackground()

@@ -1,5 +1,6 @@
 #include "trayicon.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
@@ -20,20 +21,24 @@ TrayIcon::TrayIcon(QObject* parent)
       m_trayIcon(new QSystemTrayIcon(QIcon(QStringLiteral(":/branding/tessaline.png")), this)),
       m_menu(new QMenu)
 {
-    addMenuEntry(tr("Open Tessaline PC"), QStyle::SP_ComputerIcon, &TrayIcon::openRequested);
-    addMenuEntry(tr("Connect a device..."), QStyle::SP_DialogYesButton,
-                 &TrayIcon::connectDeviceRequested);
+    QAction* open = addMenuEntry(tr("Open Tessaline PC"), QStyle::SP_ComputerIcon);
+    QAction* connectDevice = addMenuEntry(tr("Connect a device..."), QStyle::SP_DialogYesButton);
     m_menu->addSeparator();
-    addMenuEntry(tr("Restart sharing"), QStyle::SP_BrowserReload,
-                 &TrayIcon::restartSharingRequested);
-    addMenuEntry(tr("Reset display settings"), QStyle::SP_DesktopIcon,
-                 &TrayIcon::resetDisplayRequested);
+    QAction* restartSharing = addMenuEntry(tr("Restart sharing"), QStyle::SP_BrowserReload);
+    QAction* resetDisplay = addMenuEntry(tr("Reset display settings"), QStyle::SP_DesktopIcon);
     m_menu->addSeparator();
-    addMenuEntry(tr("Help"), QStyle::SP_DialogHelpButton, &TrayIcon::helpRequested);
-    addMenuEntry(tr("Quit window"), QStyle::SP_DialogCloseButton, &TrayIcon::quitRequested);
+    QAction* help = addMenuEntry(tr("Help"), QStyle::SP_DialogHelpButton);
+    QAction* quit = addMenuEntry(tr("Quit window"), QStyle::SP_DialogCloseButton);
 
     m_trayIcon->setContextMenu(m_menu);
     m_trayIcon->setToolTip(tr("Korvanta Tessaline PC - Ready"));
+
+    connect(open, &QAction::triggered, this, &TrayIcon::openRequested);
+    connect(connectDevice, &QAction::triggered, this, &TrayIcon::connectDeviceRequested);
+    connect(restartSharing, &QAction::triggered, this, &TrayIcon::restartSharingRequested);
+    connect(resetDisplay, &QAction::triggered, this, &TrayIcon::resetDisplayRequested);
+    connect(help, &QAction::triggered, this, &TrayIcon::helpRequested);
+    connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
     connect(m_trayIcon, &QSystemTrayIcon::messageClicked, this, &TrayIcon::notificationClicked);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -100,12 +105,11 @@ void TrayIcon::setSharingState(TrayIcon::SharingState state)
     }
 }
 
-void TrayIcon::addMenuEntry(const QString& text, QStyle::StandardPixmap icon,
-                            void (TrayIcon::*signal)())
+QAction* TrayIcon::addMenuEntry(const QString& text, QStyle::StandardPixmap icon)
 {
     QAction* action = m_menu->addAction(text);
     action->setIcon(QApplication::style()->standardIcon(icon));
-    connect(action, &QAction::triggered, this, signal);
+    return action;
 }
 
 void TrayIcon::showBalloon(const QString& title, const QString& message, int durationMs)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStyle>
 
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -34,7 +35,7 @@ signals:
     void notificationClicked();
 
 private:
-    void addMenuEntry(const QString& text, QStyle::StandardPixmap icon, void (TrayIcon::*signal)());
+    QAction* addMenuEntry(const QString& text, QStyle::StandardPixmap icon);
     void showBalloon(const QString& title, const QString& message, int durationMs);
 
     QSystemTrayIcon* m_trayIcon;
