@@ -11,9 +11,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -44,6 +47,80 @@ public slots:
 public:
     QList<QUrl> urls;
 };
+
+// Every request the process sends, in the order of the calls that send them:
+// the access manager takes each new reply as its child inside the call.
+class RequestRecorder : public QObject
+{
+public:
+    struct Sent
+    {
+        QString line;
+        qint64 atMs;
+        bool wizardOpen;
+    };
+
+    explicit RequestRecorder(std::function<bool()> wizardOpen) : m_wizardOpen(std::move(wizardOpen))
+    {
+        m_clock.start();
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    // The requests whose replies were complete when last looked at.
+    QList<Sent> sent() const
+    {
+        QList<Sent> requests = m_sent;
+        requests.removeIf([](const Sent& request) { return request.line.isEmpty(); });
+        return requests;
+    }
+
+    QStringList lines(qsizetype count) const
+    {
+        QStringList lines;
+        for (const Sent& request : sent().mid(0, count))
+            lines << request.line;
+        return lines;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && qobject_cast<QNetworkAccessManager*>(watched))
+            record(static_cast<QChildEvent*>(event)->child());
+        return false;
+    }
+
+private:
+    void record(QObject* child)
+    {
+        const qsizetype index = m_sent.size();
+        m_sent.append({QString(), m_clock.elapsed(), m_wizardOpen()});
+        // The reply is still being built; its call has returned by the time
+        // this runs, and it cannot have finished yet.
+        QMetaObject::invokeMethod(
+            this,
+            [this, index, child = QPointer<QObject>(child)] {
+                if (auto* reply = qobject_cast<QNetworkReply*>(child.data()))
+                    m_sent[index].line =
+                        operationName(reply->operation()) + ' ' + reply->url().path();
+            },
+            Qt::QueuedConnection);
+    }
+
+    static QString operationName(QNetworkAccessManager::Operation operation)
+    {
+        return operation == QNetworkAccessManager::GetOperation ? QStringLiteral("GET")
+                                                                : QStringLiteral("other");
+    }
+
+    std::function<bool()> m_wizardOpen;
+    QElapsedTimer m_clock;
+    QList<Sent> m_sent;
+};
+
+const QStringList PollRequests = {
+    QStringLiteral("GET /api/status"), QStringLiteral("GET /api/clients/list"),
+    QStringLiteral("GET /api/config"), QStringLiteral("GET /api/pending-connect")};
 
 // The window's parts, found the way a user sees them.
 struct Window
@@ -133,6 +210,7 @@ private slots:
 
     void buildsTheWindow();
     void firstPollAsksForEverything();
+    void pollsEveryTwoAndAHalfSeconds();
     void showsStatus_data();
     void showsStatus();
     void keepsTheErrorToolTip();
@@ -294,19 +372,31 @@ void MainWindowTest::firstPollAsksForEverything()
 {
     QSettings().setValue(SetupCompletedKey, false);
     Window w;
-    // The setup check runs right after the poll has gone out.
-    QTRY_VERIFY(w.wizard());
-    QTRY_VERIFY_WITH_TIMEOUT(m_host.requests().size() >= 4, 2000);
+    RequestRecorder recorder([&w] { return w.wizard() != nullptr; });
 
-    // Parallel connections may reorder arrivals, so compare what came.
-    QStringList firstPaths;
-    for (const RecordedRequest& request : m_host.requests().mid(0, 4))
-        firstPaths << QString::fromLatin1(request.method) + ' ' + request.path;
-    firstPaths.sort();
-    QCOMPARE(firstPaths,
-             QStringList(
-                 {QStringLiteral("GET /api/clients/list"), QStringLiteral("GET /api/config"),
-                  QStringLiteral("GET /api/pending-connect"), QStringLiteral("GET /api/status")}));
+    // The four leave in order as soon as the event loop runs, all before the
+    // setup check opens the wizard.
+    QTRY_VERIFY(w.wizard());
+    QTRY_COMPARE(recorder.lines(4), PollRequests);
+    for (const RequestRecorder::Sent& request : recorder.sent().mid(0, 4))
+        QVERIFY2(!request.wizardOpen, qPrintable(request.line));
+
+    // They reach the host too, in whatever order parallel connections bring them.
+    for (const QString& line : PollRequests)
+        waitForRequest("GET", line.section(' ', 1));
+}
+
+void MainWindowTest::pollsEveryTwoAndAHalfSeconds()
+{
+    Window w;
+    RequestRecorder recorder([] { return false; });
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.lines(8), PollRequests + PollRequests, PollTimeoutMs);
+
+    const QList<RequestRecorder::Sent> sent = recorder.sent();
+    QVERIFY2(sent[0].atMs < 1000, qPrintable(QString::number(sent[0].atMs)));
+    const qint64 interval = sent[4].atMs - sent[0].atMs;
+    // The timer is coarse: it may fire up to 5 % early or late.
+    QVERIFY2(interval >= 2375 && interval < 3500, qPrintable(QString::number(interval)));
 }
 
 void MainWindowTest::showsStatus_data()
