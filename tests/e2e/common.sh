@@ -7,6 +7,8 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 app_program="$repo_root/build/native/app/KorvantaTessaline"
 host_program="$repo_root/build/native/host/KorvantaTessalineCore"
 work_dir=""
+isolate=no
+own_keyring=yes
 started_pids=()
 app_pid=""
 host_pid=""
@@ -19,14 +21,33 @@ fail() {
     exit 1
 }
 
+# --- options ---------------------------------------------------------------
+
+# Takes the options that both scripts know; the others are left in "rest".
+parse_shared_options() {
+    rest=()
+    while [ $# -gt 0 ]; do
+        case $1 in
+            --app) app_program=$2; shift ;;
+            --host) host_program=$2; shift ;;
+            --isolated-network) isolate=yes ;;
+            --session-keyring) own_keyring=no ;;
+            *) rest+=("$1") ;;
+        esac
+        shift
+    done
+    [ -x "$app_program" ] || fail "no application at $app_program (build first, or --app)"
+    [ -x "$host_program" ] || fail "no host at $host_program (build first, or --host)"
+    app_program=$(realpath "$app_program")
+    host_program=$(realpath "$host_program")
+}
+
 # --- private session -------------------------------------------------------
 
 # Runs the calling script again inside a private network namespace (when asked
 # and possible) and a private D-Bus session, so nothing touches the machine's
 # own port 47990, keyring or settings. E2E_INSIDE marks the second run.
 enter_private_session() {
-    local isolate=$1 own_keyring=$2
-    shift 2
     [ -n "${E2E_INSIDE:-}" ] && return 0
     [ "$isolate" = no ] && [ "$own_keyring" = no ] && return 0
     export E2E_INSIDE=1
@@ -45,7 +66,7 @@ enter_private_session() {
 # Inside a new network namespace only the loopback exists; a veth pair with a
 # private IPv4 address gives the setup wizard a clinic network to find.
 prepare_network() {
-    [ "$1" = yes ] || return 0
+    [ "$isolate" = yes ] || return 0
     ip link set lo up
     ip link add e2e0 type veth peer name e2e1
     ip addr add 192.168.77.10/24 dev e2e0
@@ -95,6 +116,35 @@ start_desktop() {
     start_background "$work_dir/trayer.log" \
         trayer --edge bottom --align right --widthtype request --height 32
     await "the notification area" 10 xdotool search --onlyvisible --classname panel
+}
+
+# Everything up to a serving host. On leaving, a failed run shows the end of
+# the logs (after the script's own on_failure), and all that was started ends.
+start_session() {
+    prepare_network
+    make_work_dir
+    trap finish_session EXIT
+    start_keyring
+    start_desktop
+    start_host
+}
+
+on_failure() { :; }
+
+finish_session() {
+    local status=$?
+    trap - EXIT
+    if [ "$status" -ne 0 ] && [ -n "$work_dir" ]; then
+        on_failure || true
+        echo "--- host console (last lines)" >&2
+        tail -n 25 "$work_dir/host.out" >&2 2>/dev/null || true
+        echo "--- application output (last lines)" >&2
+        tail -n 25 "$work_dir/app.log" >&2 2>/dev/null || true
+        echo "--- logs kept in $work_dir" >&2
+    fi
+    stop_started
+    [ "$status" -eq 0 ] && rm -rf "$work_dir"
+    exit "$status"
 }
 
 stop_started() {

@@ -19,8 +19,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 shots_dir=""
 docs=no
-isolate=no
-own_keyring=yes
 step_number=0
 last_shot=""
 
@@ -39,22 +37,16 @@ readonly first_name='Ultrasound Room 2' second_name='Ultrasound Room 3'
 readonly device_name='Pixel 8 of Dr Aydin'
 
 parse_options() {
+    parse_shared_options "$@"
+    set -- "${rest[@]}"
     while [ $# -gt 0 ]; do
         case $1 in
-            --app) app_program=$2; shift ;;
-            --host) host_program=$2; shift ;;
             --shots) shots_dir=$2; shift ;;
             --docs) docs=yes ;;
-            --isolated-network) isolate=yes ;;
-            --session-keyring) own_keyring=no ;;
             *) fail "unknown option $1" ;;
         esac
         shift
     done
-    [ -x "$app_program" ] || fail "no application at $app_program (build first, or --app)"
-    [ -x "$host_program" ] || fail "no host at $host_program (build first, or --host)"
-    app_program=$(realpath "$app_program")
-    host_program=$(realpath "$host_program")
 }
 
 # Numbered pictures keep the order of the steps; the last one is $last_shot.
@@ -112,7 +104,7 @@ step_wizard() {
     press "$wizard" Return
 
     say "setup wizard: the screen"
-    sleep 1 # the preview is grabbed on entering the page
+    sleep 2 # past the first refresh, so the preview shows this page
     shot "$wizard" wizard-display
     press "$wizard" Return
 
@@ -363,36 +355,20 @@ save_docs() {
 
 # --- run -------------------------------------------------------------------
 
-report_failure() {
-    local status=$?
-    trap - EXIT
-    if [ "$status" -ne 0 ] && [ -n "$work_dir" ]; then
-        [ -n "${DISPLAY:-}" ] && import -window root "$shots_dir/failure.png" 2>/dev/null || true
-        echo "--- host console (last lines)" >&2
-        tail -n 25 "$work_dir/host.out" >&2 2>/dev/null || true
-        echo "--- application output (last lines)" >&2
-        tail -n 25 "$work_dir/app.log" >&2 2>/dev/null || true
-        echo "--- logs kept in $work_dir, pictures in $shots_dir" >&2
-    fi
-    stop_started
-    [ "$status" -eq 0 ] && rm -rf "$work_dir"
-    exit "$status"
+on_failure() {
+    import -window root "$shots_dir/failure.png" 2>/dev/null
+    echo "--- pictures in $shots_dir" >&2
 }
 
 main() {
     parse_options "$@"
-    enter_private_session "$isolate" "$own_keyring" "$0" "$@"
-    prepare_network "$isolate"
+    enter_private_session "$0" "$@"
     [ -n "$shots_dir" ] || shots_dir=$(mktemp -d /tmp/korvanta-e2e-shots.XXXXXX)
     mkdir -p "$shots_dir"
     shots_dir=$(realpath "$shots_dir")
     # Pictures of an earlier run would pass for this one's.
     rm -f "$shots_dir"/[0-9][0-9]-*.png "$shots_dir"/tray-menu.png "$shots_dir"/failure.png
-    make_work_dir
-    trap report_failure EXIT
-    start_keyring
-    start_desktop
-    start_host
+    start_session
     # The workstation starts idle, as a real host does before any device.
     if host_status | grep -q '^Sharing running'; then
         host_command stop-sharing
