@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QLabel>
@@ -209,6 +210,7 @@ private slots:
     void cleanup();
 
     void buildsTheWindow();
+    void offersNoDisplayWithoutScreens();
     void firstPollAsksForEverything();
     void pollsEveryTwoAndAHalfSeconds();
     void showsStatus_data();
@@ -364,6 +366,25 @@ void MainWindowTest::buildsTheWindow()
     QVERIFY(displays->isEnabled());
 
     // Filling the chooser moved its index, yet nothing went to the host.
+    QTest::qWait(500);
+    QCOMPARE(lastRequest("POST", QStringLiteral("/api/config")).path, QString());
+}
+
+void MainWindowTest::offersNoDisplayWithoutScreens()
+{
+    if (!QGuiApplication::screens().isEmpty())
+        QSKIP("needs a desktop without screens (tst_mainwindow_noscreens)");
+    Window w;
+    QComboBox* displays = w.displays();
+    QCOMPARE(displays->count(), 1);
+    QCOMPARE(displays->itemText(0), QStringLiteral("No display detected"));
+    QCOMPARE(displays->itemData(0), QVariant(QString()));
+    QVERIFY(!displays->isEnabled());
+
+    // Neither filling the chooser nor a configuration that selects its one
+    // item sends a screen to the host.
+    waitForRequest("GET", QStringLiteral("/api/config"));
+    emit w.api->configReceived(jsonObject(R"({"output_name": ""})"));
     QTest::qWait(500);
     QCOMPARE(lastRequest("POST", QStringLiteral("/api/config")).path, QString());
 }
