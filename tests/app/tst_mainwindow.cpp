@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -239,6 +240,7 @@ private slots:
     void noticeClosesByItself();
     void setupRequiredByTheHost();
     void hostErrorsShowAsUnavailable();
+    void waitsForTheCertificate();
     void completedSetupIsStoredAndSent();
     void opensOneDialogOfEachKind();
     void sharingActionsReachTheHost();
@@ -876,6 +878,24 @@ void MainWindowTest::hostErrorsShowAsUnavailable()
     QCOMPARE(w.label("statusText")->toolTip(),
              QStringLiteral("The local service returned an invalid response."));
     QVERIFY(!w.stopButton()->isEnabled());
+    QVERIFY(!w.wizard());
+}
+
+void MainWindowTest::waitsForTheCertificate()
+{
+    // Credentials are stored, but no certificate is there to pin.
+    QTemporaryDir emptyConfig;
+    const QByteArray configDir = qgetenv("TESSALINE_CONFIG_DIR");
+    qputenv("TESSALINE_CONFIG_DIR", emptyConfig.path().toUtf8());
+    Window w;
+    qputenv("TESSALINE_CONFIG_DIR", configDir);
+    QSignalSpy errors(w.api, &ApiClient::errorOccurred);
+
+    // Each of the poll's four requests reports it; the wizard is not needed.
+    QTRY_COMPARE(errors.size(), 4);
+    QCOMPARE(w.statusText(), QStringLiteral("Local service unavailable"));
+    QCOMPARE(w.label("statusText")->toolTip(),
+             QStringLiteral("Waiting for the local service certificate."));
     QVERIFY(!w.wizard());
 }
 
