@@ -37,6 +37,7 @@ class ConnectPromptDialogTest : public QObject
     Q_OBJECT
 
 private slots:
+    void buildsThePrompt();
     void clampsTheCountdown_data();
     void clampsTheCountdown();
     void countsDownToOneThenDenies();
@@ -46,6 +47,32 @@ private slots:
     void showsDeviceDataLiterally();
     void staysSilentWhenDestroyedUndecided();
 };
+
+void ConnectPromptDialogTest::buildsThePrompt()
+{
+    ConnectPromptDialog prompt(QStringLiteral("Tablet"), QStringLiteral("1234"), 30, nullptr);
+    QCOMPARE(prompt.windowTitle(), QStringLiteral("Approve device"));
+    QCOMPARE(prompt.minimumSize(), QSize(440, 320));
+    QCOMPARE(prompt.maximumSize(), QSize(440, 320));
+    QCOMPARE(prompt.windowModality(), Qt::ApplicationModal);
+    QVERIFY(prompt.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    QStringList texts;
+    for (QLabel* label : prompt.findChildren<QLabel*>())
+        texts << label->text();
+    QCOMPARE(texts, QStringList({QStringLiteral("Tablet"),
+                                 QStringLiteral("wants to connect to this workstation."),
+                                 QStringLiteral("1234"),
+                                 QStringLiteral("Check this code matches the one shown on the "
+                                                "device. If it does not, choose Deny."),
+                                 QStringLiteral("Denying in 30s")}));
+
+    auto* remember = prompt.findChild<QCheckBox*>(QStringLiteral("rememberDevice"));
+    QCOMPARE(remember->text(), QStringLiteral("Remember this device"));
+    QVERIFY(!remember->isChecked());
+    QCOMPARE(button(prompt, "denyButton")->text(), QStringLiteral("Deny"));
+    QCOMPARE(button(prompt, "allowButton")->text(), QStringLiteral("Allow"));
+}
 
 void ConnectPromptDialogTest::clampsTheCountdown_data()
 {
