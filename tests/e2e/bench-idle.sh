@@ -49,6 +49,11 @@ peak_rss_kib() {
     awk '/^VmHWM:/ { print $2 }' "/proc/$app_pid/status"
 }
 
+# Connections that the application keeps open to the host's port.
+open_connections() {
+    ss -tnpH state established '( dport = :47990 )' | grep -c "pid=$app_pid," || true
+}
+
 handshakes() {
     host_status | sed -n 's/.*TLS handshakes: \([0-9]*\).*/\1/p' | tail -n 1
 }
@@ -81,6 +86,7 @@ main() {
     printf 'peak resident memory:       %s KiB (VmHWM)\n' "$(peak_rss_kib)"
     printf 'TLS handshakes while idle:  %d\n' $((handshakes_after - handshakes_before))
     printf 'TLS handshakes since start: %d\n' "$handshakes_after"
+    printf 'connections kept open:      %d\n' "$(open_connections)"
 }
 
 main "$@"
