@@ -5,15 +5,6 @@
 #include <QSignalSpy>
 #include <QSslConfiguration>
 
-QByteArray ApiResult::header(const QByteArray& name) const
-{
-    for (const auto& [key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
-}
-
 ApiTestClient::ApiTestClient(const QSslCertificate& trusted) : m_trusted(trusted) {}
 
 void ApiTestClient::setCredentials(const QByteArray& user, const QByteArray& password)
