@@ -23,7 +23,6 @@ public:
     ApiResult post(const QString& path, const QJsonObject& body);
     ApiResult send(const QByteArray& method, const QString& path, const QByteArray& body = {});
 
-
 private:
     QSslCertificate m_trusted;
     QByteArray m_authorization;
