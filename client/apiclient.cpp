@@ -13,7 +13,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace {
@@ -51,11 +50,14 @@ QByteArray basicAuthorization(const QString& username, const QByteArray& passwor
     return QByteArrayLiteral("Basic ") + (username.toUtf8() + ':' + password).toBase64();
 }
 
+// 24 random bytes, four at a time in memory order: 32 URL-safe characters.
 QByteArray makePassword()
 {
-    std::array<quint32, 6> words;
-    QRandomGenerator::system()->fillRange(words.data(), words.size());
-    const QByteArray bytes(reinterpret_cast<const char*>(words.data()), sizeof(words));
+    QByteArray bytes;
+    for (int step = 0; step < 6; ++step) {
+        const quint32 word = QRandomGenerator::system()->generate();
+        bytes.append(reinterpret_cast<const char*>(&word), sizeof(word));
+    }
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
@@ -161,14 +163,15 @@ void ApiClient::setWorkstationSettings(const QString& name, const QString& outpu
 {
     if (!ensureReady())
         return;
-    if (!m_config.isEmpty() && !m_configWriteInFlight) {
-        postConfiguration(name, outputName, streamAudio, extra);
-        return;
-    }
-    parkChange(name, outputName, streamAudio, extra);
-    // A write in flight asks for the configuration itself once it is done.
-    if (m_config.isEmpty() && !m_configWriteInFlight)
+    if (m_configWriteInFlight) {
+        // Built on the configuration that follows the write, so it cannot undo it.
+        parkChange(name, outputName, streamAudio, extra);
+    } else if (m_config.isEmpty()) {
+        parkChange(name, outputName, streamAudio, extra);
         requestConfig();
+    } else {
+        postConfiguration(name, outputName, streamAudio, extra);
+    }
 }
 
 void ApiClient::setOutputName(const QString& outputName)
@@ -269,7 +272,7 @@ void ApiClient::handleFinished(QNetworkReply* reply, RequestKind kind)
     if (const std::optional<QJsonObject> object = readReplyObject(reply, kind))
         handleReplyObject(*object, kind);
     else if (kind == RequestKind::WorkstationSettings)
-        replayParkedChange();
+        replayParkedChange(); // the held configuration still stands after a failed write
 }
 
 // The checks every reply passes before the step of its kind; reports a failure
