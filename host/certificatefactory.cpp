@@ -76,15 +76,17 @@ struct Blueprint
     QDateTime notBefore;
     QDateTime notAfter;
     bool isAuthority = false;
+    QByteArray alternativeNames = ServerAlternativeNames;
 };
 
-bool addExtensions(X509* certificate, X509* signer, bool isAuthority)
+bool addExtensions(X509* certificate, X509* signer, const Blueprint& blueprint)
 {
-    if (isAuthority)
+    if (blueprint.isAuthority)
         return addExtension(certificate, signer, NID_basic_constraints, "critical,CA:TRUE") &&
                addExtension(certificate, signer, NID_key_usage, "critical,keyCertSign,cRLSign") &&
                addExtension(certificate, signer, NID_subject_key_identifier, "hash");
-    return addExtension(certificate, signer, NID_subject_alt_name, ServerAlternativeNames) &&
+    return addExtension(certificate, signer, NID_subject_alt_name,
+                        blueprint.alternativeNames.constData()) &&
            addExtension(certificate, signer, NID_subject_key_identifier, "hash");
 }
 
@@ -114,7 +116,7 @@ CertificatePointer makeCertificate(const Blueprint& blueprint, EVP_PKEY* key, X5
                       X509_set_pubkey(certificate.get(), key) == 1 &&
                       setValidity(certificate.get(), blueprint.notBefore, blueprint.notAfter) &&
                       setNames(certificate.get(), blueprint.commonName, signer) &&
-                      addExtensions(certificate.get(), signer, blueprint.isAuthority) &&
+                      addExtensions(certificate.get(), signer, blueprint) &&
                       X509_sign(certificate.get(), issuerKey ? issuerKey : key, EVP_sha256()) != 0;
     return made ? std::move(certificate) : CertificatePointer(nullptr, &X509_free);
 }
@@ -160,6 +162,14 @@ CertificateIdentity CertificateFactory::selfSigned(const QString& commonName,
                                                    const QDateTime& notAfter)
 {
     return issue({commonName, notBefore, notAfter}, nullptr);
+}
+
+CertificateIdentity CertificateFactory::selfSignedFor(const QString& commonName,
+                                                      const QByteArray& alternativeNames,
+                                                      const QDateTime& notBefore,
+                                                      const QDateTime& notAfter)
+{
+    return issue({commonName, notBefore, notAfter, false, alternativeNames}, nullptr);
 }
 
 CertificateIdentity CertificateFactory::authority(const QString& commonName)

@@ -2,6 +2,7 @@
 
 #include "certificateidentity.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -13,6 +14,11 @@ public:
     // A self-signed server certificate valid for localhost and 127.0.0.1.
     static CertificateIdentity selfSigned(const QString& commonName, const QDateTime& notBefore,
                                           const QDateTime& notAfter);
+    // A self-signed server certificate valid only for the given alternative
+    // names, written as OpenSSL takes them ("DNS:host.example").
+    static CertificateIdentity selfSignedFor(const QString& commonName,
+                                             const QByteArray& alternativeNames,
+                                             const QDateTime& notBefore, const QDateTime& notAfter);
     // A certificate authority valid for ten years from now.
     static CertificateIdentity authority(const QString& commonName);
     // A server certificate for localhost and 127.0.0.1, signed by the issuer.

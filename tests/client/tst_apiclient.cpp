@@ -5,9 +5,7 @@
 #include "signallog.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -69,13 +67,6 @@ QByteArray pemOf(std::initializer_list<CertificateIdentity> identities)
     for (const CertificateIdentity& identity : identities)
         pem += identity.certificate.toPem();
     return pem;
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // Lets replies that should not come have their chance to arrive.
@@ -149,6 +140,7 @@ private:
 
     CertificateIdentity m_first;
     CertificateIdentity m_second;
+    CertificateIdentity m_otherHostName;
     CertificateIdentity m_expired;
     CertificateIdentity m_authority;
     CertificateIdentity m_authoritySigned;
@@ -165,6 +157,9 @@ void TestApiClient::initTestCase()
         CertificateFactory::selfSigned(QStringLiteral("first"), now.addDays(-1), now.addYears(1));
     m_second =
         CertificateFactory::selfSigned(QStringLiteral("second"), now.addDays(-1), now.addYears(1));
+    m_otherHostName = CertificateFactory::selfSignedFor(QStringLiteral("other host name"),
+                                                        "DNS:tessaline.invalid", now.addDays(-1),
+                                                        now.addYears(1));
     m_expired = CertificateFactory::selfSigned(QStringLiteral("expired"), now.addYears(-2),
                                                now.addDays(-1));
     m_authority = CertificateFactory::authority(QStringLiteral("Private authority"));
@@ -172,6 +167,7 @@ void TestApiClient::initTestCase()
                                                      now.addDays(-1), now.addYears(1));
     QVERIFY(!m_first.certificate.isNull());
     QVERIFY(!m_second.certificate.isNull());
+    QVERIFY(!m_otherHostName.certificate.isNull());
     QVERIFY(!m_expired.certificate.isNull());
     QVERIFY(!m_authority.certificate.isNull());
     QVERIFY(!m_authority.key.isNull());
@@ -577,6 +573,10 @@ void TestApiClient::pinDecidesTheConnection_data()
     QTest::newRow("first of two certificates") << firstOfTwo << m_first << "status *";
     QTest::newRow("second of two certificates") << firstOfTwo << m_second << networkError;
     QTest::newRow("another self-signed") << pemOf({m_first}) << m_second << networkError;
+    QTest::newRow("issued for another host name")
+        << pemOf({m_otherHostName}) << m_otherHostName << "status *";
+    QTest::newRow("another one issued for another host name")
+        << pemOf({m_first}) << m_otherHostName << networkError;
     QTest::newRow("expired") << pemOf({m_expired}) << m_expired << networkError;
     QTest::newRow("signed by a private authority")
         << pemOf({m_authoritySigned, m_authority}) << m_authoritySigned << networkError;
@@ -591,7 +591,7 @@ void TestApiClient::pinDecidesTheConnection()
     QFETCH(CertificateIdentity, served);
     QFETCH(QString, signalLine);
 
-    QVERIFY(writeFile(m_fixture->certificatePath(), file));
+    QVERIFY(HostFixture::writeFile(m_fixture->certificatePath(), file));
     QVERIFY(m_fixture->host().start(served));
     QVERIFY(m_fixture->provideCredentials());
     makeClient();
@@ -621,7 +621,7 @@ void TestApiClient::trustedCertificateIsComparedWithThePin()
     QSslConfiguration::setDefaultConfiguration(trusting);
 
     const CertificateIdentity pinned = pinnedIsServed ? m_authoritySigned : m_first;
-    QVERIFY(writeFile(m_fixture->certificatePath(), pemOf({pinned})));
+    QVERIFY(HostFixture::writeFile(m_fixture->certificatePath(), pemOf({pinned})));
     QVERIFY(m_fixture->host().start(m_authoritySigned));
     QVERIFY(m_fixture->provideCredentials());
     makeClient();
@@ -915,6 +915,8 @@ void TestApiClient::changesParkedBeforeTheConfigurationAreMerged()
     const QList<RecordedRequest> writes =
         requestsTo(m_fixture->host(), "POST", QStringLiteral("/api/config"));
     QCOMPARE(writes.size(), 1);
+    // One request for each parked call, and the one that follows the write.
+    QCOMPARE(requestsTo(m_fixture->host(), "GET", QStringLiteral("/api/config")).size(), 3);
     const QJsonObject body = bodyObject(writes.first());
     QCOMPARE(body.value("tessaline_name"), QJsonValue("Desk 4"));
     QCOMPARE(body.value("output_name"), QJsonValue("HDMI-2"));
