@@ -1,14 +1,39 @@
 #include "hostfixture.h"
 
+#include "certificatefactory.h"
+#include "certificatestore.h"
 #include "credentialstore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
 int fixturesMade = 0;
 
+// Making an RSA key costs a good part of a test's time, so every fixture's
+// host finds the same identity kept in its folder.
+const CertificateIdentity& sharedIdentity()
+{
+    static const CertificateIdentity identity = [] {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        return CertificateFactory::selfSigned(QStringLiteral("Korvanta Tessaline"), now.addDays(-1),
+                                              now.addYears(1));
+    }();
+    return identity;
+}
+
 } // namespace
+
+bool HostFixture::writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
+           file.write(content) == content.size();
+}
 
 HostFixture::HostFixture()
     : m_credentialTarget(QStringLiteral("KorvantaTessaline/test-%1-%2")
@@ -33,7 +58,10 @@ QString HostFixture::certificatePath() const
 
 bool HostFixture::startHost()
 {
-    return m_host.start(m_configDir.path());
+    const CertificateStore store(m_configDir.path());
+    return writeFile(store.keyPath(), sharedIdentity().key.toPem()) &&
+           writeFile(store.certificatePath(), sharedIdentity().certificate.toPem()) &&
+           m_host.start(m_configDir.path());
 }
 
 bool HostFixture::provideCredentials(const QString& user, const QByteArray& password)

@@ -22,12 +22,14 @@ public:
     QString certificatePath() const;
     QString credentialTarget() const { return m_credentialTarget; }
 
-    // Starts the host on a certificate it writes into the configuration folder.
+    // Starts the host on the certificate kept in the configuration folder.
     bool startHost();
     // Stores a credential record for the client and registers the pair with the host.
     bool provideCredentials(const QString& user = QStringLiteral("tester"),
                             const QByteArray& password = QByteArrayLiteral("secret"));
     bool storeRecord(const QString& user, const QByteArray& password) const;
+    // Writes the file whole, making its folder first.
+    static bool writeFile(const QString& path, const QByteArray& content);
 
     // "METHOD path" of every request the host received, in arrival order.
     QStringList requestLines() const;
