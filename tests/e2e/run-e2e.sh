@@ -117,7 +117,7 @@ step_wizard() {
     await_window_gone "$wizard_title"
     grep -q '^completed=true' "$XDG_CONFIG_HOME/Korvanta Digital Solutions/Korvanta Tessaline PC.conf" ||
         fail "setup/completed was not stored"
-    await "the host to take the workstation's name" 15 host_config_has tessaline_name "$first_name"
+    await "the host to take the workstation's name" 15 host_config_has tessaline_name "\"$first_name\""
 }
 
 wizard_shows_ready() {
@@ -128,11 +128,11 @@ wizard_check_green() {
     snapshot "$1" "$work_dir/wizard.png" && has_colour "$work_dir/wizard.png" "$check_green"
 }
 
-# True when the host's configuration holds that text value.
+# True when the host's configuration holds that value, given as JSON text.
 host_config_has() {
     host_command config
     sleep 0.3
-    tail -n +"$((host_mark + 1))" "$work_dir/host.out" | grep -q "\"$1\": *\"$2\""
+    tail -n +"$((host_mark + 1))" "$work_dir/host.out" | grep -qF "\"$1\":$2"
 }
 
 step_ready() {
@@ -165,6 +165,10 @@ step_approve() {
     await_host "Device \"$device_name\" paired" 5
     await_host "Device \"$device_name\" started watching" 5
     await_window_gone "$prompt_title" 5
+    # Remembered: paired for good, not for this session only.
+    local listed
+    listed=$(host_status | grep -F "$device_name") || fail "the host does not list the device"
+    [[ "$listed" != *"this session only"* ]] || fail "the device was not remembered: $listed"
 }
 
 step_sharing_hides_window() {
@@ -246,10 +250,7 @@ step_it_settings() {
     say "IT settings"
     local window dialog
     window=$(main_window)
-    window_geometry "$window"
-    # "IT settings..." is the blue link in the last row.
-    COLOUR_FUZZ=2% click_colour "$window" "$primary_blue" "${WIDTH}x36+0+$((HEIGHT - 45))"
-    dialog=$(await_window "$settings_title" 10)
+    dialog=$(open_it_settings "$window")
     window_geometry "$dialog"
     [ "$WIDTH" -eq 600 ] && [ "$HEIGHT" -eq 570 ] || fail "the IT settings are ${WIDTH}x${HEIGHT}"
     # The dialog opens without being activated: a user clicks into the field.
@@ -259,12 +260,36 @@ step_it_settings() {
     shot "$dialog" settings-general
     press "$dialog" ctrl+Tab
     shot "$dialog" settings-advanced
+    local advanced=$last_shot
     host_mark_now
     press "$dialog" Return
     await_window_gone "$settings_title" 5
-    await "the host to take the new name" 15 host_config_has tessaline_name "$second_name"
+    await "the host to take the new name" 15 host_config_has tessaline_name "\"$second_name\""
+    # Unchanged values go back as they were (the host keeps settings as text).
+    host_config_has lan_encryption_mode '"1"' || fail "LAN encryption changed on save"
+    host_config_has max_bitrate '"0"' || fail "the bitrate limit changed on save"
     sleep 3 # the next poll brings the name into the window
     shot "$window" main-renamed
+
+    say "IT settings again: the saved values read back unchanged"
+    dialog=$(open_it_settings "$window")
+    click_first_field "$dialog"
+    press "$dialog" ctrl+Tab
+    shot "$dialog" settings-advanced-again
+    local differing
+    differing=$(compare -metric AE "$advanced" "$last_shot" null: 2>&1) || true
+    [ "$differing" = 0 ] ||
+        fail "the Advanced tab reads back differently after a save ($differing pixels differ)"
+    press "$dialog" Escape
+    await_window_gone "$settings_title" 5
+}
+
+# "IT settings..." is the blue link in the last row of the main window.
+open_it_settings() {
+    local window=$1
+    window_geometry "$window"
+    COLOUR_FUZZ=2% click_colour "$window" "$primary_blue" "${WIDTH}x36+0+$((HEIGHT - 45))"
+    await_window "$settings_title" 10
 }
 
 # A click into the first input field, found by its border below the tabs.
