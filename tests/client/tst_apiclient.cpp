@@ -126,6 +126,7 @@ private slots:
     void changesParkedBeforeTheConfigurationAreMerged();
     void changeDuringAWriteIsReplayedFromTheFollowingConfiguration();
     void changeDuringAFailedWriteIsReplayedFromTheHeldConfiguration();
+    void changeAfterAWriteWaitsForTheFollowingConfiguration();
     void emptyConfigurationKeepsTheChangeParkedWithoutARequestLoop();
     void failedConfigurationRequestKeepsTheChangeParked();
     void changeWithoutCredentialsIsDropped();
@@ -964,6 +965,27 @@ void TestApiClient::changeDuringAFailedWriteIsReplayedFromTheHeldConfiguration()
     const QJsonObject second = bodyObject(m_fixture->host().requests().at(1));
     QCOMPARE(second.value("tessaline_name"), QJsonValue("Old"));
     QCOMPARE(second.value("output_name"), QJsonValue("HDMI-2"));
+}
+
+void TestApiClient::changeAfterAWriteWaitsForTheFollowingConfiguration()
+{
+    QVERIFY(makeReadyClient());
+    m_fixture->host().setConfig({{"tessaline_name", "Old"}, {"output_name", "HDMI-1"}});
+    QVERIFY(holdConfiguration());
+
+    // The change comes while the client reports the first write as saved.
+    connect(
+        m_client.get(), &ApiClient::actionSucceeded, m_client.get(),
+        [this] { m_client->setOutputName(QStringLiteral("HDMI-2")); }, Qt::SingleShotConnection);
+    m_client->setWorkstationSettings(QStringLiteral("New"), QString(), std::nullopt, {});
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->lines().count("success Settings saved."), 2, replyTimeoutMs);
+    const QList<RecordedRequest> writes =
+        requestsTo(m_fixture->host(), "POST", QStringLiteral("/api/config"));
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(bodyObject(writes.at(1)).value("tessaline_name"), QJsonValue("New"));
+    QCOMPARE(m_fixture->host().config().value("tessaline_name"), QJsonValue("New"));
+    QCOMPARE(m_fixture->host().config().value("output_name"), QJsonValue("HDMI-2"));
 }
 
 void TestApiClient::emptyConfigurationKeepsTheChangeParkedWithoutARequestLoop()
