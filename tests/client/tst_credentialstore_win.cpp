@@ -78,6 +78,7 @@ TEST_F(CredentialStoreTest, RecordIsAGenericLocalMachineCredential)
 
     const CredentialPointer record = rawRecord();
     ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Flags, 0u);
     EXPECT_EQ(record->Type, static_cast<DWORD>(CRED_TYPE_GENERIC));
     EXPECT_EQ(record->Persist, static_cast<DWORD>(CRED_PERSIST_LOCAL_MACHINE));
     EXPECT_EQ(std::wstring(record->TargetName), target);
@@ -85,6 +86,7 @@ TEST_F(CredentialStoreTest, RecordIsAGenericLocalMachineCredential)
     EXPECT_EQ(record->Comment, nullptr);
     EXPECT_EQ(record->TargetAlias, nullptr);
     EXPECT_EQ(record->AttributeCount, 0u);
+    EXPECT_EQ(record->Attributes, nullptr);
     ASSERT_EQ(record->CredentialBlobSize, password.size());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(record->CredentialBlob),
                           record->CredentialBlobSize),
