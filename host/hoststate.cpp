@@ -5,11 +5,13 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
 
 const QStringList OwnKeys = {"status", "platform", "version"};
+constexpr std::chrono::milliseconds RestartDuration(2000);
 
 QString newIdentifier()
 {
@@ -272,7 +274,10 @@ void HostState::stopSharing()
 
 void HostState::restartSharing()
 {
+    if (!m_restarting.hasExpired())
+        return;
+    m_restarting.setRemainingTime(RestartDuration);
     endAllSessions();
-    emit eventOccurred(tr("Sharing restarted"));
     m_applicationRunning = true;
+    emit eventOccurred(tr("Sharing restarted"));
 }

@@ -53,6 +53,8 @@ public:
     bool decideConnect(const QString& requestId, bool allow, bool remember);
 
     void stopSharing();
+    // Ends every session and runs sharing again. A real host is down for a
+    // moment while it restarts, so repeats within that time restart nothing.
     void restartSharing();
 
 signals:
@@ -91,4 +93,5 @@ private:
     QList<Device> m_devices;
     std::optional<ConnectRequest> m_pendingConnect;
     QTimer m_expiryTimer;
+    QDeadlineTimer m_restarting;
 };

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -91,6 +92,7 @@ private slots:
     void unpairRemovesTheDevice();
     void stopSharingEndsEverySession();
     void restartClosesTheConnectionAndSharingRunsAgain();
+    void repeatedRestartRequestsRestartOnce();
     void resetDisplaySettingsClearsTheOutput();
     void configWriteReplacesSettingsAndKeepsOwnKeys();
     void badInputChangesNothing_data();
@@ -414,6 +416,34 @@ void TestStandInHost::restartClosesTheConnectionAndSharingRunsAgain()
     QCOMPARE(m_client->get("/api/status").json(),
              QJsonObject({{"active_sessions", 0}, {"application_running", true}}));
     QCOMPARE(m_host->devices().first()["active"], QJsonValue(false));
+}
+
+// The network layer resends an unanswered POST on a new connection.
+void TestStandInHost::repeatedRestartRequestsRestartOnce()
+{
+    registerPair();
+    m_host->addDevice("Tablet", "UUID-1");
+    QSignalSpy events(m_host.get(), &StandInHost::eventOccurred);
+    const auto restarts = [&] {
+        return std::count_if(events.cbegin(), events.cend(), [](const QList<QVariant>& event) {
+            return event.at(0).toString() == "Sharing restarted";
+        });
+    };
+
+    m_client->post("/api/restart", QByteArray("{}"));
+    m_host->setDeviceActive("UUID-1", true);
+    m_client->post("/api/restart", QByteArray("{}"));
+    m_client->post("/api/restart", QByteArray("{}"));
+
+    QCOMPARE(restarts(), 1);
+    QCOMPARE(m_host->activeSessions(), 1);
+
+    // Once the host is back, a new request restarts it again.
+    QTest::qWait(2100);
+    const ApiResult result = m_client->post("/api/restart", QByteArray("{}"));
+    QCOMPARE(result.error, QNetworkReply::RemoteHostClosedError);
+    QCOMPARE(restarts(), 2);
+    QCOMPARE(m_host->activeSessions(), 0);
 }
 
 void TestStandInHost::resetDisplaySettingsClearsTheOutput()
