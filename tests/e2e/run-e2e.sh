@@ -185,8 +185,16 @@ notice_shown() {
     [ -n "$(notice_windows)" ]
 }
 
-no_notice_shown() {
-    ! notice_shown
+# Notices and tray balloons are the application's short windows. A click on
+# the tray icon while a balloon shows counts as a click on the balloon (Qt's
+# own balloons on X11), which brings the window forward instead of the menu.
+no_popup_shown() {
+    local id
+    for id in $(application_windows); do
+        window_geometry "$id"
+        [ "$WIDTH" -gt 64 ] && [ "$HEIGHT" -lt 100 ] && return 1
+    done
+    return 0
 }
 
 step_restore_from_tray() {
@@ -307,6 +315,7 @@ click_first_field() {
 step_restart_sharing() {
     say "restart sharing from the tray menu"
     local menu
+    await "the balloons to close" 10 no_popup_shown
     menu=$(open_tray_menu)
     shot_tray_menu "$menu"
     host_mark_now
@@ -345,10 +354,13 @@ shot_tray_menu() {
 }
 
 step_quit() {
-    say "quit from the tray"
+    say "quit from the tray, with the window shown"
     local menu status=0
     # The user lets the notices of the restart go first.
-    await "the notices to close" 10 no_notice_shown
+    await "the notices and balloons to close" 10 no_popup_shown
+    # A shown window refuses to close, which must not keep the program alive.
+    click "$(tray_icon)" 11 15
+    await_window "$main_title" 10 >/dev/null
     menu=$(open_tray_menu)
     press "$menu" Up Return
     await "the application to exit" 10 application_stopped
