@@ -113,6 +113,7 @@ start_desktop() {
     started_pids+=($!)
     await "the X server" 10 test -s "$display_file"
     export DISPLAY=":$(cat "$display_file")"
+    await "the X server to answer on $DISPLAY" 10 xdotool getdisplaygeometry
     start_background "$work_dir/trayer.log" \
         trayer --edge bottom --align right --widthtype request --height 32
     await "the notification area" 10 xdotool search --onlyvisible --classname panel
