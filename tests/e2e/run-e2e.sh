@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the real KorvantaTessaline against the real stand-in host on a private
 # X server with a notification area, and drives it as a user would: setup
-# wizard, approval of a device, sharing, removal, stop, IT settings, restart,
+# wizard, denial and approval of devices, sharing, removal, stop, IT settings, restart,
 # quit from the tray. Each step is checked by what can be observed (the host's
 # console, the windows shown, the colours on screen) and photographed.
 #
@@ -34,7 +34,7 @@ readonly prompt_title='Approve device'
 readonly settings_title='IT settings'
 # What the user types and the device that asks to connect.
 readonly first_name='Ultrasound Room 2' second_name='Ultrasound Room 3'
-readonly device_name='Pixel 8 of Dr Aydin'
+readonly device_name='Pixel 8 of Dr Aydin' stranger_name='Galaxy Tab'
 
 parse_options() {
     parse_shared_options "$@"
@@ -143,6 +143,21 @@ step_ready() {
     await_status "$neutral_dot" "Ready - waiting for a device"
     stop_button_colour_is "$disabled_primary" || fail "Stop sharing is not disabled while Ready"
     shot "$(main_window)" main-ready
+}
+
+step_deny_by_default() {
+    say "an unknown device asks to connect: Return denies"
+    host_command "connect $stranger_name"
+    await_host "asks to connect (code" 5
+    local prompt
+    prompt=$(await_window "$prompt_title" 10)
+    # Deny is the default button: a hasty Return lets no one in.
+    host_mark_now
+    press "$prompt" Return
+    await_host "Connection of \"$stranger_name\" denied" 5
+    await_window_gone "$prompt_title" 5
+    host_status | grep -qF "$stranger_name" && fail "the host lists the denied device"
+    await_status "$neutral_dot" "Ready - waiting for a device"
 }
 
 step_approve() {
@@ -414,6 +429,7 @@ main() {
 
     step_wizard
     step_ready
+    step_deny_by_default
     step_approve
     step_sharing_hides_window
     step_restore_from_tray
