@@ -11,6 +11,8 @@
 #include <QSslServer>
 #include <QSslSocket>
 
+#include <memory>
+
 namespace {
 
 RecordedRequest record(const QHttpServerRequest& request)
@@ -52,16 +54,17 @@ bool StandInHost::start(const CertificateIdentity& identity)
     configuration.setPrivateKey(identity.key);
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
 
-    auto* listener = new QSslServer;
+    auto server = std::make_unique<ApiServer>(
+        [this](const QHttpServerRequest& request) { return serve(request); });
+    // A child of the server, so that the listener and its connections go with it.
+    auto* listener = new QSslServer(server.get());
     listener->setSslConfiguration(configuration);
-    if (!listener->listen(QHostAddress::LocalHost, Port)) {
-        delete listener;
+    if (!listener->listen(QHostAddress::LocalHost, Port))
         return false;
-    }
     connect(listener, &QSslServer::pendingConnectionAvailable, this, [this] { ++m_tlsHandshakes; });
-    m_server =
-        new ApiServer([this](const QHttpServerRequest& request) { return serve(request); }, this);
-    m_server->bind(listener);
+    server->bind(listener);
+    server->setParent(this);
+    m_server = server.release();
     return true;
 }
 
