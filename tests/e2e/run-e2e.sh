@@ -339,6 +339,11 @@ step_restart_sharing() {
     # Ready re-armed the step to the background, so the window hides again.
     await "the main window to hide" 10 window_hidden "$main_title"
     await "the desktop notice" 5 notice_shown
+    # The network layer resends a request whose connection closed unanswered;
+    # one click must still restart the host once.
+    local restarts
+    restarts=$(tail -n +"$((host_mark + 1))" "$work_dir/host.out" | grep -c 'Sharing restarted')
+    [ "$restarts" -eq 1 ] || fail "one restart asked for, the host restarted $restarts times"
 }
 
 # The menu is the window that the right click adds; balloons and notices
