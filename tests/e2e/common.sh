@@ -154,8 +154,14 @@ stop_started() {
         pid=${started_pids[i]}
         kill "$pid" 2>/dev/null || true
     done
+    # A process that ignores the request must not hold the run until its time-out.
+    local reaper
     for pid in "${started_pids[@]}"; do
+        (sleep 5 && kill -KILL "$pid") >/dev/null 2>&1 &
+        reaper=$!
         wait "$pid" 2>/dev/null || true
+        kill "$reaper" 2>/dev/null || true
+        wait "$reaper" 2>/dev/null || true
     done
     started_pids=()
 }
