@@ -30,6 +30,11 @@ template <typename WriteFields> void report(WriteFields writeFields)
     reportStatus(g_status, g_statusHandle, writeFields, SetServiceStatus);
 }
 
+void reportStopped(DWORD exitCode)
+{
+    report([exitCode](SERVICE_STATUS& status) { writeStopped(status, exitCode); });
+}
+
 BOOL launchHost(HANDLE sessionToken, LPVOID environment, HANDLE job, PROCESS_INFORMATION* host)
 {
     hostJobCell = job;
@@ -46,6 +51,7 @@ BOOL launchHost(HANDLE sessionToken, LPVOID environment, HANDLE job, PROCESS_INF
 constexpr SupervisionPlatform kWindowsPlatform{
     .waitForSingleObject = WaitForSingleObject,
     .waitForMultipleObjects = WaitForMultipleObjects,
+    .getLastError = GetLastError,
     .setEvent = SetEvent,
     .activeConsoleSession = WTSGetActiveConsoleSessionId,
     .createSessionToken = CreateSessionToken,
@@ -124,11 +130,9 @@ void WINAPI ServiceMain(DWORD, LPSTR*)
     }
     report(writeStartPending);
     if (!prepareServiceRun()) {
-        const DWORD error = GetLastError();
-        report([error](SERVICE_STATUS& status) { writeStartFailed(status, error); });
+        reportStopped(GetLastError());
         return;
     }
     report(writeRunning);
-    superviseHost(kWindowsPlatform, g_stopEvent, g_sessionEvent);
-    report(writeStopped);
+    reportStopped(superviseHost(kWindowsPlatform, g_stopEvent, g_sessionEvent));
 }

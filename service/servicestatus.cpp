@@ -16,12 +16,6 @@ void writeStartPending(SERVICE_STATUS& status)
     status = {SERVICE_WIN32_OWN_PROCESS, SERVICE_START_PENDING, 0, NO_ERROR, 0, 0, 0};
 }
 
-void writeStartFailed(SERVICE_STATUS& status, DWORD error)
-{
-    status.dwWin32ExitCode = error;
-    status.dwCurrentState = SERVICE_STOPPED;
-}
-
 void writeRunning(SERVICE_STATUS& status)
 {
     status.dwCurrentState = SERVICE_RUNNING;
@@ -35,8 +29,9 @@ void writeStopPending(SERVICE_STATUS& status)
     status.dwWaitHint = kStopWaitHint;
 }
 
-void writeStopped(SERVICE_STATUS& status)
+void writeStopped(SERVICE_STATUS& status, DWORD exitCode)
 {
+    status.dwWin32ExitCode = exitCode;
     status.dwCurrentState = SERVICE_STOPPED;
 }
 

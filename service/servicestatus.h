@@ -5,10 +5,11 @@
 // The fields that each report writes into the service status record; every
 // other field keeps the value of the previous report.
 void writeStartPending(SERVICE_STATUS& status);
-void writeStartFailed(SERVICE_STATUS& status, DWORD error);
 void writeRunning(SERVICE_STATUS& status);
 void writeStopPending(SERVICE_STATUS& status);
-void writeStopped(SERVICE_STATUS& status);
+// The exit code is 0 for an orderly stop, otherwise the Windows error that
+// ended the service, so that its recovery actions can run.
+void writeStopped(SERVICE_STATUS& status, DWORD exitCode);
 
 // Held around every write of the status record and its report, so that the
 // control handler and the service main thread never interleave.

@@ -107,13 +107,27 @@ void runLaunch(const SupervisionPlatform& platform, HANDLE stopEvent, HANDLE ses
     cleanUp(platform, host);
 }
 
+// Never NO_ERROR: a failure must not read as an orderly stop.
+DWORD errorOfFailedWait(const SupervisionPlatform& platform)
+{
+    const DWORD error = platform.getLastError();
+    return error != NO_ERROR ? error : ERROR_GEN_FAILURE;
+}
+
 } // namespace
 
-void superviseHost(const SupervisionPlatform& platform, HANDLE stopEvent, HANDLE sessionEvent)
+DWORD superviseHost(const SupervisionPlatform& platform, HANDLE stopEvent, HANDLE sessionEvent)
 {
-    // Only a time-out goes on: a poll that fails would fail again at once, and
-    // looping on it would launch hosts without the pause.
-    while (platform.waitForSingleObject(stopEvent, kPollInterval) == WAIT_TIMEOUT) {
+    for (;;) {
+        const DWORD poll = platform.waitForSingleObject(stopEvent, kPollInterval);
+        if (poll == WAIT_OBJECT_0) {
+            return NO_ERROR;
+        }
+        // Only a time-out goes on: a poll that fails would fail again at once,
+        // and looping on it would launch hosts without the pause.
+        if (poll != WAIT_TIMEOUT) {
+            return errorOfFailedWait(platform);
+        }
         runLaunch(platform, stopEvent, sessionEvent);
     }
 }

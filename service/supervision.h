@@ -9,6 +9,7 @@ struct SupervisionPlatform
     DWORD(WINAPI* waitForSingleObject)(HANDLE object, DWORD milliseconds);
     DWORD(WINAPI* waitForMultipleObjects)
     (DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds);
+    DWORD(WINAPI* getLastError)();
     BOOL(WINAPI* setEvent)(HANDLE event);
     DWORD(WINAPI* activeConsoleSession)();
     HANDLE (*createSessionToken)(DWORD sessionId);
@@ -33,5 +34,6 @@ constexpr DWORD kNoConsoleSession = 0xFFFFFFFF;
 // Keeps the host running in the console session until the stop event is set:
 // launches it after each poll, watches it, moves it to a new console session
 // and stops it in an orderly way. Sets the stop event when the host exits
-// with kServiceStopExitCode.
-void superviseHost(const SupervisionPlatform& platform, HANDLE stopEvent, HANDLE sessionEvent);
+// with kServiceStopExitCode. Returns NO_ERROR after the stop event, or the
+// error of the poll wait that failed.
+DWORD superviseHost(const SupervisionPlatform& platform, HANDLE stopEvent, HANDLE sessionEvent);

@@ -87,7 +87,7 @@ TEST(StatusRecord, FailedStartKeepsTheStartPendingFieldsAndCarriesTheError)
 {
     SERVICE_STATUS status{};
     writeStartPending(status);
-    writeStartFailed(status, ERROR_ACCESS_DENIED);
+    writeStopped(status, ERROR_ACCESS_DENIED);
     expectRecord(status, SERVICE_STOPPED, 0, ERROR_ACCESS_DENIED, 0);
 }
 
@@ -106,7 +106,7 @@ TEST(StatusRecord, StoppedAfterAStopControlKeepsTheStopPendingFields)
     writeRunning(status);
     writeStopPending(status);
     expectRecord(status, SERVICE_STOP_PENDING, 0, 0, 30000);
-    writeStopped(status);
+    writeStopped(status, NO_ERROR);
     expectRecord(status, SERVICE_STOPPED, 0, 0, 30000);
 }
 
@@ -115,12 +115,17 @@ TEST(StatusRecord, StoppedAfterTheHostsStopCodeKeepsTheRunningFields)
     SERVICE_STATUS status{};
     writeStartPending(status);
     writeRunning(status);
-    writeStopped(status);
+    writeStopped(status, NO_ERROR);
     expectRecord(status, SERVICE_STOPPED, 0x181, 0, 0);
 }
 
 // The reports as the service control manager would receive them.
 std::vector<SERVICE_STATUS> sentReports;
+
+void writeOrderlyStop(SERVICE_STATUS& status)
+{
+    writeStopped(status, NO_ERROR);
+}
 
 BOOL WINAPI recordReport(SERVICE_STATUS_HANDLE, LPSERVICE_STATUS status)
 {
@@ -155,7 +160,7 @@ TEST_F(StatusReportTest, StopPendingAfterTheFinalReportIsNeitherWrittenNorSent)
 {
     report(writeStartPending);
     report(writeRunning);
-    report(writeStopped);
+    report(writeOrderlyStop);
     report(writeStopPending);
     ASSERT_EQ(sentReports.size(), 3u);
     EXPECT_EQ(sentReports.back().dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
@@ -172,7 +177,7 @@ TEST_F(StatusReportTest, RacingStopPendingNeverFollowsStopped)
         report(writeStartPending);
         report(writeRunning);
         std::thread handler([this] { report(writeStopPending); });
-        report(writeStopped);
+        report(writeOrderlyStop);
         handler.join();
         ASSERT_EQ(sentReports.back().dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED))
             << "round " << round;

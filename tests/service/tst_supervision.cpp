@@ -21,6 +21,8 @@ struct Happening
     bool consoleConnects = false;
     DWORD consoleSession = 0;
     bool waitFails = false;
+    // What the thread's last error reads after a failed wait.
+    DWORD waitError = ERROR_INVALID_HANDLE;
 };
 
 Happening nothingHappens()
@@ -44,9 +46,9 @@ Happening consoleConnects(DWORD session)
 }
 
 // The wait during which it happens fails.
-Happening waitFails()
+Happening waitFails(DWORD error = ERROR_INVALID_HANDLE)
 {
-    return {.waitFails = true};
+    return {.waitFails = true, .waitError = error};
 }
 
 const HANDLE kStopEvent = reinterpret_cast<HANDLE>(0x10);
@@ -76,6 +78,7 @@ struct World
     bool hostRunning = false;
     DWORD hostExitCode = STILL_ACTIVE;
     int launches = 0;
+    DWORD lastError = NO_ERROR;
     UINT_PTR nextHandle = 0x1000;
     std::map<HANDLE, std::string> open;
     std::vector<std::string> trace;
@@ -119,6 +122,9 @@ struct World
         const Happening next = happenings.front();
         happenings.pop_front();
         stopSignalled = stopSignalled || next.stop;
+        if (next.waitFails) {
+            lastError = next.waitError;
+        }
         if (next.hostExits) {
             endHost(next.hostExitCode);
         }
@@ -185,6 +191,11 @@ DWORD WINAPI simulatedWaitForMultipleObjects(DWORD count, const HANDLE* objects,
     }
     ADD_FAILURE() << "the watch would wait forever";
     return WAIT_FAILED;
+}
+
+DWORD WINAPI simulatedGetLastError()
+{
+    return world->lastError;
 }
 
 BOOL WINAPI simulatedSetEvent(HANDLE event)
@@ -288,6 +299,7 @@ BOOL WINAPI simulatedDestroyEnvironmentBlock(LPVOID environment)
 constexpr SupervisionPlatform kSimulatedPlatform{
     .waitForSingleObject = simulatedWaitForSingleObject,
     .waitForMultipleObjects = simulatedWaitForMultipleObjects,
+    .getLastError = simulatedGetLastError,
     .setEvent = simulatedSetEvent,
     .activeConsoleSession = simulatedConsoleSession,
     .createSessionToken = simulatedCreateSessionToken,
@@ -350,11 +362,12 @@ protected:
     Trace run(std::initializer_list<Happening> happenings)
     {
         world_.happenings = happenings;
-        superviseHost(kSimulatedPlatform, kStopEvent, kSessionEvent);
+        result_ = superviseHost(kSimulatedPlatform, kStopEvent, kSessionEvent);
         return world_.trace;
     }
 
     World world_;
+    DWORD result_ = 0xDEAD;
 };
 
 TEST_F(SupervisionTest, StopWhilePollingEndsWithoutALaunch)
@@ -362,15 +375,26 @@ TEST_F(SupervisionTest, StopWhilePollingEndsWithoutALaunch)
     const Trace trace = run({stopRequested()});
     const Trace expected = Trace{"poll -> stop"};
     EXPECT_EQ(trace, expected);
+    EXPECT_EQ(result_, static_cast<DWORD>(NO_ERROR));
 }
 
 // The stop event lives for the whole run, so a failing poll is not expected;
-// ending is better than launching again without the pause.
-TEST_F(SupervisionTest, FailedPollEndsWithoutALaunch)
+// ending is better than launching again without the pause. The wait's error
+// ends the service as a failure, so that its recovery actions can run.
+TEST_F(SupervisionTest, FailedPollEndsWithoutALaunchAndReportsTheWaitsError)
 {
-    const Trace trace = run({waitFails()});
-    const Trace expected = Trace{"poll -> failed"};
+    const Trace trace = run({nothingHappens(), hostExits(0), waitFails(ERROR_ACCESS_DENIED)});
+    const Trace expected = Trace{"poll -> timeout"} + launchOf(1) +
+                           Trace{"watch -> host ended", "exit code of process1 -> 0"} +
+                           cleanUpOf(1) + Trace{"poll -> failed"};
     EXPECT_EQ(trace, expected);
+    EXPECT_EQ(result_, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(SupervisionTest, FailedPollWithoutAnErrorCodeStillReportsAFailure)
+{
+    run({waitFails(NO_ERROR)});
+    EXPECT_EQ(result_, static_cast<DWORD>(ERROR_GEN_FAILURE));
 }
 
 struct PreparationCase
@@ -440,6 +464,7 @@ TEST_F(SupervisionTest, HostThatExitsIsStartedAgainAfterThePoll)
                            Trace{"watch -> stop"} + orderlyStopOf(2) + cleanUpOf(2) +
                            Trace{"poll -> stop"};
     EXPECT_EQ(trace, expected);
+    EXPECT_EQ(result_, static_cast<DWORD>(NO_ERROR));
 }
 
 struct ExitCase
@@ -579,6 +604,8 @@ TEST_F(SupervisionTest, FailedWatchCleansUpAndPollsAgain)
                            Trace{"watch -> console connect", "console -> 1", "watch -> failed"} +
                            cleanUpOf(2) + Trace{"poll -> stop"};
     EXPECT_EQ(trace, expected);
+    // A failed watch is survived: the stop that follows is orderly.
+    EXPECT_EQ(result_, static_cast<DWORD>(NO_ERROR));
 }
 
 } // namespace
