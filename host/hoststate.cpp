@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -68,6 +69,7 @@ const HostCredentials& HostState::credentials() const
 void HostState::registerCredentials(const QString& user, const QString& password)
 {
     m_credentials.set(user, password);
+    m_setupInProgress = true;
     emit eventOccurred(tr("API credentials registered for \"%1\"").arg(user));
 }
 
@@ -111,6 +113,10 @@ QJsonObject HostState::config() const
 void HostState::setConfig(const QJsonObject& config)
 {
     m_settings = withoutOwnKeys(config);
+    if (!std::exchange(m_setupInProgress, false))
+        return;
+    emit eventOccurred(tr("Setup completed"));
+    emit setupCompleted();
 }
 
 void HostState::resetDisplaySettings()

@@ -33,6 +33,7 @@ public:
     // The configuration with the keys that describe the host itself.
     QJsonObject config() const;
     // Replaces the settings; the keys that describe the host stay the host's own.
+    // The first write after a registration completes the setup.
     void setConfig(const QJsonObject& config);
     void resetDisplaySettings();
 
@@ -60,6 +61,9 @@ public:
 signals:
     void eventOccurred(const QString& description);
     void connectDecided(const QString& deviceName, bool allowed, const QString& uuid);
+    // The control application registers its pair when its setup starts and
+    // writes the workstation's name when the setup finishes.
+    void setupCompleted();
 
 private:
     struct Device
@@ -86,6 +90,7 @@ private:
     void expirePendingConnect();
 
     HostCredentials m_credentials;
+    bool m_setupInProgress = false;
     int m_activeSessions = 0;
     // A host idles until a device watches.
     bool m_applicationRunning = false;

@@ -33,6 +33,7 @@ StandInHost::StandInHost(QObject* parent) : QObject(parent)
 {
     connect(&m_state, &HostState::eventOccurred, this, &StandInHost::eventOccurred);
     connect(&m_state, &HostState::connectDecided, this, &StandInHost::connectDecided);
+    connect(&m_state, &HostState::setupCompleted, this, &StandInHost::setupCompleted);
 }
 
 StandInHost::~StandInHost()

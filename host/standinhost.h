@@ -85,6 +85,7 @@ signals:
     // One short line for each notable change of the host's state.
     void eventOccurred(const QString& description);
     void connectDecided(const QString& deviceName, bool allowed, const QString& uuid);
+    void setupCompleted();
 
 private:
     ApiReply serve(const QHttpServerRequest& request);

@@ -95,6 +95,8 @@ private slots:
     void repeatedRestartRequestsRestartOnce();
     void resetDisplaySettingsClearsTheOutput();
     void configWriteReplacesSettingsAndKeepsOwnKeys();
+    void setupCompletesWithTheFirstConfigWriteAfterRegistration_data();
+    void setupCompletesWithTheFirstConfigWriteAfterRegistration();
     void badInputChangesNothing_data();
     void badInputChangesNothing();
 
@@ -110,6 +112,7 @@ private slots:
 private:
     Snapshot snapshot() const;
     void registerPair();
+    bool perform(const QString& step);
 
     CertificateIdentity m_identity;
     std::unique_ptr<StandInHost> m_host;
@@ -486,6 +489,62 @@ void TestStandInHost::configWriteReplacesSettingsAndKeepsOwnKeys()
                                {"status", before["status"]},
                                {"platform", before["platform"]}};
     QCOMPARE(m_client->get("/api/config").json(), expected);
+}
+
+void TestStandInHost::setupCompletesWithTheFirstConfigWriteAfterRegistration_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("completions");
+
+    QTest::newRow("registration alone") << QStringList{"register"} << 0;
+    QTest::newRow("write after registration") << QStringList{"register", "write"} << 1;
+    QTest::newRow("later writes") << QStringList{"register", "write", "write"} << 1;
+    QTest::newRow("reads") << QStringList{"register", "read", "write"} << 1;
+    QTest::newRow("refused write") << QStringList{"register", "bad write"} << 0;
+    QTest::newRow("refused, then accepted") << QStringList{"register", "bad write", "write"} << 1;
+    QTest::newRow("write before any registration") << QStringList{"unauthorised write"} << 0;
+    QTest::newRow("a new pair, a new setup")
+        << QStringList{"register", "write", "change pair", "write"} << 2;
+}
+
+void TestStandInHost::setupCompletesWithTheFirstConfigWriteAfterRegistration()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, completions);
+    QSignalSpy completed(m_host.get(), &StandInHost::setupCompleted);
+
+    for (const QString& step : steps)
+        QVERIFY2(perform(step), qPrintable(step));
+
+    QCOMPARE(completed.count(), completions);
+}
+
+// One request as the control application sends it; true when answered as expected.
+bool TestStandInHost::perform(const QString& step)
+{
+    if (step == "register") {
+        m_client->setCredentials(User, Password);
+        return m_client->post("/api/password", passwordBody("", "", User, Password, Password))
+                   .status == 200;
+    }
+    if (step == "change pair") {
+        const bool changed =
+            m_client
+                ->post("/api/password",
+                       passwordBody(User, Password, "newcomer", "new-password", "new-password"))
+                .status == 200;
+        m_client->setCredentials("newcomer", "new-password");
+        return changed;
+    }
+    if (step == "read")
+        return m_client->get("/api/config").status == 200;
+    const QJsonObject name{{"tessaline_name", "Scanner PC"}};
+    if (step == "write")
+        return m_client->post("/api/config", name).status == 200;
+    if (step == "bad write")
+        return m_client->post("/api/config", QJsonObject{{"tessaline_name", QJsonArray()}})
+                   .status == 400;
+    return step == "unauthorised write" && m_client->post("/api/config", name).status == 401;
 }
 
 void TestStandInHost::badInputChangesNothing_data()
