@@ -30,6 +30,12 @@ DemoScenario::DemoScenario(StandInHost& host, QObject* parent) : QObject(parent)
 
 void DemoScenario::start()
 {
+    connect(&m_host, &StandInHost::setupCompleted, this, &DemoScenario::begin,
+            Qt::SingleShotConnection);
+}
+
+void DemoScenario::begin()
+{
     m_nextRequest.start(FirstRequestDelay);
 }
 

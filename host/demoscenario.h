@@ -5,9 +5,9 @@
 
 class StandInHost;
 
-// Plays devices for a demonstration: a few seconds after the start a device
-// asks to connect; once allowed it watches for a while and then leaves, and
-// another device asks again.
+// Plays devices for a demonstration: a few seconds after the application's
+// setup completed a device asks to connect; once allowed it watches for a
+// while and then leaves, and another device asks again.
 class DemoScenario : public QObject
 {
     Q_OBJECT
@@ -15,9 +15,11 @@ class DemoScenario : public QObject
 public:
     explicit DemoScenario(StandInHost& host, QObject* parent = nullptr);
 
+    // Devices wait for the setup, so that no request expires behind the setup wizard.
     void start();
 
 private:
+    void begin();
     void askToConnect();
     void handleDecision(const QString& deviceName, bool allowed, const QString& uuid);
 

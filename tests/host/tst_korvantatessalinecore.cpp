@@ -218,7 +218,6 @@ void TestKorvantaTessalineCore::demoDeviceAsksAndWatchesOnceAllowed()
     QProcess process;
     QVERIFY(startHost(process, environmentFor(configDir.path()), {"--demo"}));
     QByteArray output;
-    QVERIFY2(waitForOutput(process, output, "asks to connect"), output);
 
     ApiTestClient client(firstCertificateIn(configDir.filePath("credentials/cacert.pem")));
     client.setCredentials("demo", "pass");
@@ -228,6 +227,9 @@ void TestKorvantaTessalineCore::demoDeviceAsksAndWatchesOnceAllowed()
                                    {"newPassword", "pass"},
                                    {"confirmNewPassword", "pass"}};
     QCOMPARE(client.post("/api/password", registration).status, 200);
+    QCOMPARE(client.post("/api/config", QJsonObject{{"tessaline_name", "Scanner PC"}}).status, 200);
+    QVERIFY2(waitForOutput(process, output, "Setup completed"), output);
+    QVERIFY2(waitForOutput(process, output, "asks to connect"), output);
     const QString requestId = client.get("/api/pending-connect").json()["requestId"].toString();
     QVERIFY(!requestId.isEmpty());
 
