@@ -29,19 +29,20 @@ cache_key=$(printf '%s\n' "$qt_version" "$compiler_version" "${configure_flags[*
     "$(cat "$toolchain")" | sha256sum | cut -c1-16)
 prefix="$cache_root/qt-${qt_version//[^A-Za-z0-9.]/_}-mingw-$cache_key"
 
-if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+cached() {
+    [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ] || return 1
+    say "cached in $prefix"
     echo "$prefix"
-    exit 0
-fi
+}
 
+cached && exit 0
 mkdir -p "$cache_root"
 # Two runs at once build it once: the second waits and finds it in place.
 exec 9>"$cache_root/qt-build.lock"
 flock 9
-if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
-    echo "$prefix"
-    exit 0
-fi
+cached && exit 0
+# What an interrupted build left; no one else builds while we hold the lock.
+rm -rf "$cache_root"/*.partial-*
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvanta-qt-build.XXXXXX")
 staging="$prefix.partial-$$"
