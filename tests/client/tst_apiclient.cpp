@@ -714,12 +714,13 @@ void TestApiClient::storedRecordBuildsTheAuthorization()
 
 void TestApiClient::emptyTargetVariableUsesTheDefaultTarget()
 {
+    // The product's own target must never be written in a real keyring.
+    const QByteArray privateBus = qgetenv("TESSALINE_PRIVATE_KEYRING");
+    if (privateBus.isEmpty() || privateBus != qgetenv("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("writes the product's own credential target: runs only in the private keyring "
+              "of tests/run_with_keyring.sh");
     const std::wstring defaultTarget = L"KorvantaTessaline/local-api";
-    const std::optional<CredentialStore::Record> original = CredentialStore::read(defaultTarget);
-    const auto restore = qScopeGuard([&] {
-        if (original)
-            CredentialStore::write(defaultTarget, *original);
-    });
+    QVERIFY(!CredentialStore::read(defaultTarget));
     QVERIFY(CredentialStore::write(defaultTarget, {L"tester", "secret"}));
     qputenv("TESSALINE_CREDENTIAL_TARGET", QByteArray());
 
