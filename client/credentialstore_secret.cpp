@@ -8,15 +8,18 @@ namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(gunichar), "std::wstring holds UTF-32 on this platform");
 
+// The Secret Service stores a record over the item whose attributes it
+// matches, in one step. So the target is the only attribute, and the user name
+// follows this prefix in the item's label.
 const SecretSchema credentialSchema = {
     "org.korvanta.Tessaline.Credential",
     SECRET_SCHEMA_NONE,
     {
         {"target", SECRET_SCHEMA_ATTRIBUTE_STRING},
-        {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
     },
 };
+constexpr char labelPrefix[] = "Korvanta Tessaline local API: ";
 
 std::optional<std::string> toUtf8(const std::wstring& text)
 {
@@ -40,10 +43,9 @@ std::wstring fromUtf8(const char* text)
 CredentialStore::Record recordOf(SecretRetrievable* item)
 {
     CredentialStore::Record record;
-    GHashTable* attributes = secret_retrievable_get_attributes(item);
-    if (const auto* user = static_cast<const char*>(g_hash_table_lookup(attributes, "user")))
-        record.userName = fromUtf8(user);
-    g_hash_table_unref(attributes);
+    g_autofree gchar* label = secret_retrievable_get_label(item);
+    if (label && g_str_has_prefix(label, labelPrefix))
+        record.userName = fromUtf8(label + sizeof(labelPrefix) - 1);
 
     if (SecretValue* value = secret_retrievable_retrieve_secret_sync(item, nullptr, nullptr)) {
         gsize length = 0;
@@ -79,20 +81,13 @@ bool CredentialStore::write(const std::wstring& target, const Record& record)
     if (!targetUtf8 || !userUtf8)
         return false;
 
-    // The user name is an attribute, so an item under another user name would
-    // survive the store: remove whatever the target holds first.
-    g_autoptr(GError) clearError = nullptr;
-    secret_password_clear_sync(&credentialSchema, nullptr, &clearError, "target",
-                               targetUtf8->c_str(), nullptr);
-    if (clearError)
-        return false;
-
+    const std::string label = labelPrefix + *userUtf8;
     SecretValue* value =
         secret_value_new(record.secret.data(), static_cast<gssize>(record.secret.size()),
                          "application/octet-stream");
     const gboolean stored = secret_password_store_binary_sync(
-        &credentialSchema, SECRET_COLLECTION_DEFAULT, "Korvanta Tessaline local API", value,
-        nullptr, nullptr, "target", targetUtf8->c_str(), "user", userUtf8->c_str(), nullptr);
+        &credentialSchema, SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, nullptr,
+        "target", targetUtf8->c_str(), nullptr);
     secret_value_unref(value);
     return stored;
 }

@@ -1,4 +1,5 @@
 #include "credentialstore.h"
+#include "nodefaultcollection.h"
 
 #include <QCoreApplication>
 #include <QtTest>
@@ -13,6 +14,7 @@ private slots:
     void roundTripKeepsUserNameAndSecretBytes_data();
     void roundTripKeepsUserNameAndSecretBytes();
     void writeReplacesTheRecordOfTheTarget();
+    void failedWriteKeepsTheRecord();
     void targetsKeepSeparateRecords();
 
 private:
@@ -75,6 +77,21 @@ void TestCredentialStore::writeReplacesTheRecordOfTheTarget()
     QVERIFY(record);
     QCOMPARE(record->userName, std::wstring(L"second"));
     QCOMPARE(record->secret, std::string("second-secret"));
+}
+
+void TestCredentialStore::failedWriteKeepsTheRecord()
+{
+    QVERIFY(CredentialStore::write(target(), {L"first", "first-secret"}));
+    {
+        const NoDefaultCollection noDefault;
+        QVERIFY(noDefault.isInEffect());
+        QVERIFY(!CredentialStore::write(target(), {L"second", "second-secret"}));
+    }
+
+    const std::optional<CredentialStore::Record> record = CredentialStore::read(target());
+    QVERIFY(record);
+    QCOMPARE(record->userName, std::wstring(L"first"));
+    QCOMPARE(record->secret, std::string("first-secret"));
 }
 
 void TestCredentialStore::targetsKeepSeparateRecords()
