@@ -1,13 +1,16 @@
-// Reads back the resources that tessaline.rc gives an executable; this test
-// program is linked with exactly that .rc and nothing else.
+// Reads the resources of the built KorvantaTessaline.exe through the Win32
+// resource interface, as Windows reads its icon and manifest.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -36,15 +39,34 @@ struct IconGroupEntry
 
 const WORD englishUnitedStates = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 
-// The bytes of one of this program's resources in US English; empty when absent.
+struct ModuleFreer
+{
+    void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+using ModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
+
+// The application's executable, mapped for its resources without running any
+// of its code; null when it cannot be loaded.
+HMODULE application()
+{
+    static const ModuleHandle module = [] {
+        std::wstring path = L"" APPLICATION_EXE;
+        std::replace(path.begin(), path.end(), L'/', L'\\');
+        return ModuleHandle(LoadLibraryExW(
+            path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    }();
+    return module.get();
+}
+
+// The bytes of one of the application's resources in US English; empty when absent.
 std::string_view resourceData(LPCWSTR type, LPCWSTR name)
 {
-    const HRSRC resource = FindResourceExW(nullptr, type, name, englishUnitedStates);
+    const HRSRC resource = FindResourceExW(application(), type, name, englishUnitedStates);
     if (resource == nullptr) {
         return {};
     }
-    const void* data = LockResource(LoadResource(nullptr, resource));
-    return {static_cast<const char*>(data), SizeofResource(nullptr, resource)};
+    const void* data = LockResource(LoadResource(application(), resource));
+    return {static_cast<const char*>(data), SizeofResource(application(), resource)};
 }
 
 std::vector<IconGroupEntry> iconGroupEntries()
@@ -75,7 +97,17 @@ BOOL CALLBACK collectType(HMODULE, LPWSTR type, LONG_PTR types)
     return TRUE;
 }
 
-TEST(WindowsResources, IconGroupHoldsSevenSizesOf32Bits)
+class WindowsResources : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(application(), nullptr)
+            << "cannot load " APPLICATION_EXE ": error " << GetLastError();
+    }
+};
+
+TEST_F(WindowsResources, IconGroupHoldsSevenSizesOf32Bits)
 {
     const std::vector<IconGroupEntry> entries = iconGroupEntries();
     ASSERT_EQ(entries.size(), 7u);
@@ -90,7 +122,7 @@ TEST(WindowsResources, IconGroupHoldsSevenSizesOf32Bits)
     EXPECT_EQ(sizes, (std::vector<int>{256, 128, 64, 48, 32, 24, 16}));
 }
 
-TEST(WindowsResources, EveryIconImageIsABitmapWithAlpha)
+TEST_F(WindowsResources, EveryIconImageIsABitmapWithAlpha)
 {
     for (const IconGroupEntry& entry : iconGroupEntries()) {
         const int size = pixelSize(entry.width);
@@ -119,7 +151,7 @@ TEST(WindowsResources, EveryIconImageIsABitmapWithAlpha)
     }
 }
 
-TEST(WindowsResources, ManifestRunsAsInvokerOnFiveWindowsVersions)
+TEST_F(WindowsResources, ManifestRunsAsInvokerOnFiveWindowsVersions)
 {
     const std::string_view manifest = resourceData(RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID);
     ASSERT_FALSE(manifest.empty());
@@ -138,17 +170,17 @@ TEST(WindowsResources, ManifestRunsAsInvokerOnFiveWindowsVersions)
     }
 }
 
-TEST(WindowsResources, OnlyIconsAndManifestNoVersionInformation)
+TEST_F(WindowsResources, OnlyIconsAndManifestNoVersionInformation)
 {
     std::set<ULONG_PTR> types;
-    ASSERT_TRUE(EnumResourceTypesW(nullptr, collectType, reinterpret_cast<LONG_PTR>(&types)));
+    ASSERT_TRUE(EnumResourceTypesW(application(), collectType, reinterpret_cast<LONG_PTR>(&types)));
     const std::set<ULONG_PTR> expected = {
         reinterpret_cast<ULONG_PTR>(RT_ICON),
         reinterpret_cast<ULONG_PTR>(RT_GROUP_ICON),
         reinterpret_cast<ULONG_PTR>(RT_MANIFEST),
     };
     EXPECT_EQ(types, expected);
-    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION), nullptr);
+    EXPECT_EQ(FindResourceW(application(), MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION), nullptr);
 }
 
 } // namespace
