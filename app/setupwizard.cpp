@@ -1,6 +1,7 @@
 #include "setupwizard.h"
 
 #include "apiclient.h"
+#include "consolewindow.h"
 #include "screenchooser.h"
 #include "workstationname.h"
 
@@ -17,10 +18,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#ifdef Q_OS_WIN
-#include <qt_windows.h>
-#endif
 
 #include <algorithm>
 
@@ -352,10 +349,7 @@ void SetupWizard::setCheckStatus(QLabel* label, bool ok, const QString& okText,
 bool SetupWizard::firewallRulePresent() const
 {
     QProcess netsh;
-#ifdef Q_OS_WIN
-    netsh.setCreateProcessArgumentsModifier(
-        [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NO_WINDOW; });
-#endif
+    hideConsoleWindow(netsh);
     const QString ruleName = QString::fromLatin1(FirewallRuleName);
     netsh.start(QStringLiteral("netsh"),
                 {QStringLiteral("advfirewall"), QStringLiteral("firewall"), QStringLiteral("show"),
