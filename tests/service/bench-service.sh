@@ -3,11 +3,10 @@
 # to the next host start, and from a stop control to STOPPED with a host that
 # ends at once on Ctrl+C.
 #   tests/service/bench-service.sh [Windows build folder] [rounds]
-build=$(realpath "${1:-build/service-win}")
+build=$(realpath "${1:-build/windows}")
 rounds=${2:-5}
-source "$(dirname "$0")/wineservice.sh" bench "$build/service/KorvantaTessalineService.exe" \
-    "$build/tests/service/service_testhost.exe" "$build/tests/service/service_probe.exe" \
-    "$build/tests/service/cases"
+source "$(dirname "$0")/wineservice.sh" bench "$build/KorvantaTessalineService.exe" \
+    "$build/service_testhost.exe" "$build/service_probe.exe" "$build/tests/service/cases"
 prepare_case
 install_host
 
