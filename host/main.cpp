@@ -7,6 +7,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <optional>
+
 namespace {
 
 // Tells the service that supervises the host to stop as a whole.
@@ -56,8 +58,9 @@ int main(int argc, char* argv[])
         QCoreApplication::exit(ServiceStopExitCode);
     });
 
-    DemoScenario demo(host);
+    // Only when asked: a demo also answers decisions, which would play devices in any run.
+    std::optional<DemoScenario> demo;
     if (parser.isSet(demoOption))
-        demo.start();
+        demo.emplace(host).start();
     return application.exec();
 }
