@@ -29,8 +29,8 @@ parse_options() {
 # screen, then Finish.
 complete_setup() {
     local wizard
-    wizard=$(await_window 'Set up Korvanta Tessaline PC' 20)
-    await_host 'API credentials registered' 15
+    wizard=$(await_window 'Set up Korvanta Tessaline PC' "$startup_limit")
+    await_host 'API credentials registered' "$startup_limit"
     sleep 1
     press "$wizard" Return
     press "$wizard" Return

@@ -13,6 +13,9 @@ started_pids=()
 app_pid=""
 host_pid=""
 host_mark=0
+# Limits of the waits, met by a machine that is busy with a parallel build:
+# for a program to start, and for a program to react to a step.
+readonly startup_limit=60 reaction_limit=30
 
 say() { printf '==> %s\n' "$*"; }
 
@@ -97,7 +100,7 @@ start_keyring() {
     printf pass | gnome-keyring-daemon --foreground --unlock --components=secrets \
         >"$work_dir/keyring.log" 2>&1 &
     started_pids+=($!)
-    await "the private keyring" 10 keyring_serves
+    await "the private keyring" "$startup_limit" keyring_serves
 }
 
 keyring_serves() {
@@ -106,17 +109,23 @@ keyring_serves() {
         grep -q 'boolean true'
 }
 
+# The X server admits only clients with its cookie: a program of another run
+# that takes this display for its own must not draw over the windows looked at.
 start_desktop() {
-    local display_file="$work_dir/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" \
-        >"$work_dir/xvfb.log" 2>&1 &
+    local display_file="$work_dir/display" cookie
+    cookie=$(mcookie)
+    touch "$work_dir/server-auth" "$work_dir/Xauthority"
+    xauth -q -f "$work_dir/server-auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -auth "$work_dir/server-auth" \
+        3>"$display_file" >"$work_dir/xvfb.log" 2>&1 &
     started_pids+=($!)
-    await "the X server" 10 test -s "$display_file"
-    export DISPLAY=":$(cat "$display_file")"
-    await "the X server to answer on $DISPLAY" 10 xdotool getdisplaygeometry
+    await "the X server" "$startup_limit" test -s "$display_file"
+    export DISPLAY=":$(cat "$display_file")" XAUTHORITY="$work_dir/Xauthority"
+    xauth -q add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
+    await "the X server to answer on $DISPLAY" "$startup_limit" xdotool getdisplaygeometry
     start_background "$work_dir/trayer.log" \
         trayer --edge bottom --align right --widthtype request --height 32
-    await "the notification area" 10 xdotool search --onlyvisible --classname panel
+    await "the notification area" "$startup_limit" xdotool search --onlyvisible --classname panel
 }
 
 # Everything up to a serving host. On leaving, a failed run shows the end of
@@ -168,14 +177,45 @@ stop_started() {
 
 # --- waiting ---------------------------------------------------------------
 
-# await DESCRIPTION SECONDS COMMAND...: retries the command every 0.2 s.
+# await DESCRIPTION SECONDS COMMAND...: retries the command every 0.2 s. On
+# time-out it shows what the last try printed and the windows on screen; the
+# host's and the application's last lines follow when the run ends.
 await() {
     local what=$1 seconds=$2
     shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null; do
-        [ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for $what"
+    # One file for each depth, as a check may wait in turn.
+    local deadline=$((SECONDS + seconds)) last="$work_dir/await-${#FUNCNAME[@]}.out"
+    local ended
+    until "$@" >"$last" 2>&1; do
+        ended=$(ended_program)
+        if [ -n "$ended" ] || [ $SECONDS -ge $deadline ]; then
+            show_wait "$last"
+            [ -z "$ended" ] || fail "the $ended ended while waiting for $what"
+            fail "timed out after ${seconds}s waiting for $what"
+        fi
         sleep 0.2
+    done
+}
+
+# A program that ended unasked makes any wait hopeless.
+ended_program() {
+    if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
+        echo application
+    elif [ -n "$host_pid" ] && ! kill -0 "$host_pid" 2>/dev/null; then
+        echo host
+    fi
+}
+
+show_wait() {
+    echo "--- last output of the check" >&2
+    if [ -s "$1" ]; then tail -n 15 "$1" >&2; else echo "(none)" >&2; fi
+    [ -n "${DISPLAY:-}" ] || return 0
+    echo "--- visible windows" >&2
+    local id
+    for id in $(timeout 10 xdotool search --onlyvisible --name '' 2>/dev/null); do
+        window_geometry "$id" 2>/dev/null || continue
+        printf '%s %sx%s+%s+%s "%s"\n' "$id" "$WIDTH" "$HEIGHT" "$X" "$Y" \
+            "$(xdotool getwindowname "$id" 2>/dev/null)" >&2
     done
 }
 
@@ -189,7 +229,8 @@ start_host() {
     "$host_program" <"$work_dir/host.in" >"$work_dir/host.out" 2>&1 &
     host_pid=$!
     started_pids+=("$host_pid")
-    await "the host to serve" 15 grep -q '^Serving https://127.0.0.1:47990' "$work_dir/host.out"
+    await "the host to serve" "$startup_limit" \
+        grep -q '^Serving https://127.0.0.1:47990' "$work_dir/host.out"
 }
 
 host_command() {
@@ -207,13 +248,13 @@ host_said() {
 }
 
 await_host() {
-    await "the host to report \"$1\"" "${2:-15}" host_said "$1"
+    await "the host to report \"$1\"" "${2:-$reaction_limit}" host_said "$1"
 }
 
 # The host's own answer to "status", after the mark.
 host_status() {
     host_command status
-    await_host '^Sharing ' 5
+    await_host '^Sharing '
     tail -n +"$((host_mark + 1))" "$work_dir/host.out"
 }
 
@@ -261,12 +302,12 @@ window_hidden() {
 }
 
 await_window() {
-    await "the window \"$1\"" "${2:-15}" window_shown "$1"
+    await "the window \"$1\"" "${2:-$reaction_limit}" window_shown "$1"
     visible_windows "$1" | tail -n 1
 }
 
 await_window_gone() {
-    await "the window \"$1\" to close" "${2:-15}" window_hidden "$1"
+    await "the window \"$1\" to close" "${2:-$reaction_limit}" window_hidden "$1"
 }
 
 # Sets X, Y, WIDTH and HEIGHT of a window.

@@ -70,7 +70,7 @@ await_status() {
     look_at_main() {
         snapshot "$(main_window)" "$picture" && status_colour_is "$picture" "$colour"
     }
-    await "the status \"$what\"" 15 look_at_main
+    await "the status \"$what\"" "$reaction_limit" look_at_main
 }
 
 main_window() {
@@ -91,9 +91,9 @@ stop_button_colour_is() {
 step_wizard() {
     say "setup wizard: local access"
     local wizard
-    wizard=$(await_window "$wizard_title" 20)
-    await_host 'API credentials registered' 15
-    await "\"Local access is ready.\" in green" 15 wizard_shows_ready "$wizard"
+    wizard=$(await_window "$wizard_title" "$startup_limit")
+    await_host 'API credentials registered' "$startup_limit"
+    await "\"Local access is ready.\" in green" "$startup_limit" wizard_shows_ready "$wizard"
     shot "$wizard" wizard-welcome
     press "$wizard" Return
 
@@ -109,7 +109,7 @@ step_wizard() {
     press "$wizard" Return
 
     say "setup wizard: readiness checks"
-    await "the sharing service line in green" 15 wizard_check_green "$wizard"
+    await "the sharing service line in green" "$reaction_limit" wizard_check_green "$wizard"
     shot "$wizard" wizard-checks
     has_colour "$last_shot" "$check_amber" && say "(a readiness line is amber, as expected without netsh)"
     host_mark_now
@@ -117,7 +117,8 @@ step_wizard() {
     await_window_gone "$wizard_title"
     grep -q '^completed=true' "$XDG_CONFIG_HOME/Korvanta Digital Solutions/Korvanta Tessaline PC.conf" ||
         fail "setup/completed was not stored"
-    await "the host to take the workstation's name" 15 host_config_has tessaline_name "\"$first_name\""
+    await "the host to take the workstation's name" "$reaction_limit" \
+        host_config_has tessaline_name "\"$first_name\""
 }
 
 wizard_shows_ready() {
@@ -131,13 +132,13 @@ wizard_check_green() {
 # True when the host's configuration holds that value, given as JSON text.
 host_config_has() {
     host_command config
-    sleep 0.3
+    await_host '^{'
     tail -n +"$((host_mark + 1))" "$work_dir/host.out" | grep -qF "\"$1\":$2"
 }
 
 step_ready() {
     say "main window: Ready"
-    await_window "$main_title" 10 >/dev/null
+    await_window "$main_title" >/dev/null
     await_status "$neutral_dot" "Ready - waiting for a device"
     sleep 3 # past "Checking local service...", which has the same colour
     await_status "$neutral_dot" "Ready - waiting for a device"
@@ -148,14 +149,14 @@ step_ready() {
 step_deny_by_default() {
     say "an unknown device asks to connect: Return denies"
     host_command "connect $stranger_name"
-    await_host "asks to connect (code" 5
+    await_host "asks to connect (code"
     local prompt
-    prompt=$(await_window "$prompt_title" 10)
+    prompt=$(await_window "$prompt_title")
     # Deny is the default button: a hasty Return lets no one in.
     host_mark_now
     press "$prompt" Return
-    await_host "Connection of \"$stranger_name\" denied" 5
-    await_window_gone "$prompt_title" 5
+    await_host "Connection of \"$stranger_name\" denied"
+    await_window_gone "$prompt_title"
     host_status | grep -qF "$stranger_name" && fail "the host lists the denied device"
     await_status "$neutral_dot" "Ready - waiting for a device"
 }
@@ -163,10 +164,10 @@ step_deny_by_default() {
 step_approve() {
     say "a device asks to connect"
     host_command "connect $device_name"
-    await_host "asks to connect (code" 5
+    await_host "asks to connect (code"
     local code prompt
     code=$(tail -n +"$((host_mark + 1))" "$work_dir/host.out" | sed -n 's/.*(code \([0-9]*\)).*/\1/p')
-    prompt=$(await_window "$prompt_title" 10)
+    prompt=$(await_window "$prompt_title")
     window_geometry "$prompt"
     [ "$WIDTH" -eq 440 ] && [ "$HEIGHT" -eq 320 ] || fail "the prompt is ${WIDTH}x${HEIGHT}"
     shot "$prompt" approval-prompt
@@ -177,9 +178,9 @@ step_approve() {
     press "$prompt" Tab space
     host_mark_now
     click_colour "$prompt" "$primary_blue"
-    await_host "Device \"$device_name\" paired" 5
-    await_host "Device \"$device_name\" started watching" 5
-    await_window_gone "$prompt_title" 5
+    await_host "Device \"$device_name\" paired"
+    await_host "Device \"$device_name\" started watching"
+    await_window_gone "$prompt_title"
     # Remembered: paired for good, not for this session only.
     local listed
     listed=$(host_status | grep -F "$device_name") || fail "the host does not list the device"
@@ -188,9 +189,9 @@ step_approve() {
 
 step_sharing_hides_window() {
     say "sharing: the window hides itself with a desktop notice"
-    await "the main window to hide" 10 window_hidden "$main_title"
+    await "the main window to hide" "$reaction_limit" window_hidden "$main_title"
     local notice
-    await "the desktop notice" 5 notice_shown
+    await "the desktop notice" "$reaction_limit" notice_shown
     notice=$(notice_windows | head -n 1)
     shot "$notice" desktop-notice
     shot root screen-sharing-started >/dev/null
@@ -215,7 +216,7 @@ no_popup_shown() {
 step_restore_from_tray() {
     say "a click on the tray icon brings the window back"
     click "$(tray_icon)" 11 15
-    await_window "$main_title" 10 >/dev/null
+    await_window "$main_title" >/dev/null
     await_status "$sharing_dot" "Sharing - 1 device(s) watching"
     stop_button_colour_is "$primary_blue" || fail "Stop sharing is not enabled while sharing"
     shot "$(main_window)" main-sharing
@@ -226,7 +227,7 @@ step_remove_device() {
     # Sharing must run, so that it goes on, paused, after the removal.
     if host_status | grep -q '^Sharing stopped'; then
         host_command start-sharing
-        await_host 'Sharing started' 5
+        await_host 'Sharing started'
     fi
     local window attempt
     window=$(main_window)
@@ -234,26 +235,28 @@ step_remove_device() {
     # The table is rebuilt with every poll, which drops the selection: a user
     # selects and clicks again when the poll came in between.
     for attempt in 1 2 3; do
-        select_first_device "$window"
-        press "$window" shift+Tab space
+        remove_first_device "$window"
         host_said "Device \"$device_name\" removed" && break
         sleep 1
         host_said "Device \"$device_name\" removed" && break
     done
-    await_host "Device \"$device_name\" removed" 3
+    await_host "Device \"$device_name\" removed"
     await_status "$paused_dot" "Sharing paused - waiting for a device"
     shot "$window" main-paused
     host_status | grep -q "$device_name" && fail "the host still lists the device"
     return 0
 }
 
-# A click on the first row, just below the table's header.
-select_first_device() {
+# A click on the first row, just below the table's header, then on Remove
+# above the header's right end. The pointer, not the keyboard: with the
+# selection dropped by a poll, keys would reach other buttons.
+remove_first_device() {
     local window=$1 picture="$work_dir/table.png" left top width height
     snapshot "$window" "$picture"
     read -r left top width height < <(colour_box "$picture" "$header_grey") ||
         fail "no devices table header found"
     click "$window" $((left + 40)) $((top + height + 15))
+    click "$window" $((left + width - 50)) $((top - 32))
 }
 
 step_stop_sharing() {
@@ -263,9 +266,10 @@ step_stop_sharing() {
     window_geometry "$window"
     host_mark_now
     click_colour "$window" "$primary_blue" "${WIDTH}x50+0+$((HEIGHT - 90))"
-    await_host 'Sharing stopped' 5
+    await_host 'Sharing stopped'
     await_status "$neutral_dot" "Ready - waiting for a device"
-    await "Stop sharing to be disabled" 10 stop_button_colour_is "$disabled_primary"
+    await "Stop sharing to be disabled" "$reaction_limit" \
+        stop_button_colour_is "$disabled_primary"
     shot "$window" main-stopped
 }
 
@@ -286,8 +290,9 @@ step_it_settings() {
     local advanced=$last_shot
     host_mark_now
     press "$dialog" Return
-    await_window_gone "$settings_title" 5
-    await "the host to take the new name" 15 host_config_has tessaline_name "\"$second_name\""
+    await_window_gone "$settings_title"
+    await "the host to take the new name" "$reaction_limit" \
+        host_config_has tessaline_name "\"$second_name\""
     # Unchanged values go back as they were (the host keeps settings as text).
     host_config_has lan_encryption_mode '"1"' || fail "LAN encryption changed on save"
     host_config_has max_bitrate '"0"' || fail "the bitrate limit changed on save"
@@ -304,7 +309,7 @@ step_it_settings() {
     [ "$differing" = 0 ] ||
         fail "the Advanced tab reads back differently after a save ($differing pixels differ)"
     press "$dialog" Escape
-    await_window_gone "$settings_title" 5
+    await_window_gone "$settings_title"
 }
 
 # "IT settings..." is the blue link in the last row of the main window.
@@ -312,7 +317,7 @@ open_it_settings() {
     local window=$1
     window_geometry "$window"
     COLOUR_FUZZ=2% click_colour "$window" "$primary_blue" "${WIDTH}x36+0+$((HEIGHT - 45))"
-    await_window "$settings_title" 10
+    await_window "$settings_title"
 }
 
 # A click into the first input field, found by its border below the tabs.
@@ -330,15 +335,15 @@ click_first_field() {
 step_restart_sharing() {
     say "restart sharing from the tray menu"
     local menu
-    await "the balloons to close" 10 no_popup_shown
+    await "the balloons to close" "$reaction_limit" no_popup_shown
     menu=$(open_tray_menu)
     shot_tray_menu "$menu"
     host_mark_now
     press "$menu" Down Down Down Return
-    await_host 'Sharing restarted' 5
+    await_host 'Sharing restarted'
     # Ready re-armed the step to the background, so the window hides again.
-    await "the main window to hide" 10 window_hidden "$main_title"
-    await "the desktop notice" 5 notice_shown
+    await "the main window to hide" "$reaction_limit" window_hidden "$main_title"
+    await "the desktop notice" "$reaction_limit" notice_shown
     # The network layer resends a request whose connection closed unanswered;
     # one click must still restart the host once.
     local restarts
@@ -352,7 +357,7 @@ open_tray_menu() {
     local before
     before=$(application_windows)
     click "$(tray_icon)" 11 15 3
-    await "the tray menu" 5 tray_menu_since "$before"
+    await "the tray menu" "$reaction_limit" tray_menu_since "$before"
     tray_menu_since "$before"
 }
 
@@ -377,13 +382,13 @@ step_quit() {
     say "quit from the tray, with the window shown"
     local menu status=0
     # The user lets the notices of the restart go first.
-    await "the notices and balloons to close" 10 no_popup_shown
+    await "the notices and balloons to close" "$reaction_limit" no_popup_shown
     # A shown window refuses to close, which must not keep the program alive.
     click "$(tray_icon)" 11 15
-    await_window "$main_title" 10 >/dev/null
+    await_window "$main_title" >/dev/null
     menu=$(open_tray_menu)
     press "$menu" Up Return
-    await "the application to exit" 10 application_stopped
+    await "the application to exit" "$reaction_limit" application_stopped
     wait "$app_pid" || status=$?
     app_pid=""
     [ "$status" -eq 0 ] || fail "the application ended with $status"
