@@ -280,6 +280,19 @@ application_running() {
     kill -0 "$app_pid" 2>/dev/null
 }
 
+application_stopped() {
+    ! application_running
+}
+
+# Waits for the application to end by itself, which it must do with exit code 0.
+await_clean_exit() {
+    local status=0
+    await "the application to exit" "$reaction_limit" application_stopped
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the application ended with $status"
+}
+
 # --- windows ---------------------------------------------------------------
 
 # Visible top-level windows of the application whose title is exactly TITLE
@@ -413,4 +426,22 @@ click_colour() {
     read -r left top width height < <(colour_box "$picture" "$colour" "$region") ||
         fail "no area of colour $colour in window $window"
     click "$window" $((left + width / 2)) $((top + height / 2))
+}
+
+# --- the approval prompt ---------------------------------------------------
+
+readonly allow_blue='#176CB4'
+
+# allow_remembered PROMPT DEVICE: Allow, with "Remember this device". The host
+# pairs the device for good, not for this session only, and it starts watching.
+allow_remembered() {
+    local prompt=$1 device=$2 listed
+    # Deny has the focus; Tab reaches the check box, Allow only takes the pointer.
+    press "$prompt" Tab space
+    host_mark_now
+    click_colour "$prompt" "$allow_blue"
+    await_host "Device \"$device\" paired"
+    await_host "Device \"$device\" started watching"
+    listed=$(host_status | grep -F "$device") || fail "the host does not list the device"
+    [[ "$listed" != *"this session only"* ]] || fail "the device was not remembered: $listed"
 }

@@ -174,17 +174,8 @@ step_approve() {
     say "the prompt for code $code is in $last_shot"
 
     say "Allow, with Remember this device"
-    # Deny has the focus; Tab reaches the check box, Allow only takes the pointer.
-    press "$prompt" Tab space
-    host_mark_now
-    click_colour "$prompt" "$primary_blue"
-    await_host "Device \"$device_name\" paired"
-    await_host "Device \"$device_name\" started watching"
+    allow_remembered "$prompt" "$device_name"
     await_window_gone "$prompt_title"
-    # Remembered: paired for good, not for this session only.
-    local listed
-    listed=$(host_status | grep -F "$device_name") || fail "the host does not list the device"
-    [[ "$listed" != *"this session only"* ]] || fail "the device was not remembered: $listed"
 }
 
 step_sharing_hides_window() {
@@ -380,7 +371,7 @@ shot_tray_menu() {
 
 step_quit() {
     say "quit from the tray, with the window shown"
-    local menu status=0
+    local menu
     # The user lets the notices of the restart go first.
     await "the notices and balloons to close" "$reaction_limit" no_popup_shown
     # A shown window refuses to close, which must not keep the program alive.
@@ -388,15 +379,8 @@ step_quit() {
     await_window "$main_title" >/dev/null
     menu=$(open_tray_menu)
     press "$menu" Up Return
-    await "the application to exit" "$reaction_limit" application_stopped
-    wait "$app_pid" || status=$?
-    app_pid=""
-    [ "$status" -eq 0 ] || fail "the application ended with $status"
+    await_clean_exit
     stop_host
-}
-
-application_stopped() {
-    ! application_running
 }
 
 # --- pictures for the README -----------------------------------------------
