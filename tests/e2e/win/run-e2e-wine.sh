@@ -86,7 +86,8 @@ boot_wine() {
 
 await_wine() {
     await "the Wine prefix to boot" "$startup_limit" wine_booted
-    wait "$wine_boot_pid" || fail "the Wine prefix did not boot: $(tail -n 5 "$work_dir/wineboot.log")"
+    wait "$wine_boot_pid" ||
+        fail "the Wine prefix did not boot: $(tail -n 5 "$work_dir/wineboot.log")"
     wine_boot_pid=""
     # Kept alive between the programs; detached from our output.
     wineserver -p >/dev/null 2>&1
@@ -162,8 +163,13 @@ readiness_line_colours() {
         grep -oE '#[0-9A-F]{6}' | uniq | grep -xE "$check_ok_background|$check_problem_background"
 }
 
+# The firewall line is the second; a failed wait shows the colours it saw.
 firewall_line_green() {
-    [ "$(readiness_line_colours "$1" | sed -n 2p)" = "$check_ok_background" ]
+    local colours
+    colours=$(readiness_line_colours "$1" | paste -sd ' ')
+    echo "readiness lines, from the top: ${colours:-none}"
+    echo "(green $check_ok_background, amber $check_problem_background)"
+    [ "$(cut -d ' ' -f 2 <<<"$colours")" = "$check_ok_background" ]
 }
 
 # Prints "X Y WIDTH HEIGHT" of the status dot at the left margin of a picture
@@ -199,10 +205,11 @@ host_config() {
 }
 
 stored_credential() {
-    wine "$probe_program" credential "$TESSALINE_CREDENTIAL_TARGET" >"$work_dir/credential.txt" 2>&1 ||
-        fail "no credential under $TESSALINE_CREDENTIAL_TARGET: $(cat "$work_dir/credential.txt")"
+    local record="$work_dir/credential.txt"
+    wine "$probe_program" credential "$TESSALINE_CREDENTIAL_TARGET" >"$record" 2>&1 ||
+        fail "no credential under $TESSALINE_CREDENTIAL_TARGET: $(cat "$record")"
     # The Windows console ends lines with CR LF.
-    tr -d '\r' <"$work_dir/credential.txt"
+    tr -d '\r' <"$record"
 }
 
 # --- steps -----------------------------------------------------------------
@@ -236,14 +243,17 @@ step_stored_credential() {
     say "the credential in Wine's Credential Manager"
     local record expected
     record=$(stored_credential)
+    # CRED_TYPE_GENERIC is 1, CRED_PERSIST_LOCAL_MACHINE 2.
     expected=$(printf '%s\n' Type=1 Flags=0 "TargetName=$TESSALINE_CREDENTIAL_TARGET" \
         'Comment=(null)' CredentialBlobSize=32 Persist=2 AttributeCount=0 'Attributes=(null)' \
         'TargetAlias=(null)' "UserName=$user_name")
     [ "$(grep -v '^CredentialBlob=' <<<"$record")" = "$expected" ] ||
         fail "the stored credential differs: $record"
     # The password's own bytes: 32 URL-safe ASCII characters, no NUL.
-    grep -qE '^CredentialBlob=[A-Za-z0-9_-]{32}$' <<<"$record" ||
-        fail "the stored password is not 32 ASCII characters: $(grep '^CredentialBlob=' <<<"$record")"
+    local password
+    password=$(sed -n 's/^CredentialBlob=//p' <<<"$record")
+    [[ "$password" =~ ^[A-Za-z0-9_-]{32}$ ]] ||
+        fail "the stored password is not 32 URL-safe ASCII characters: $password"
     first_credential=$record
 }
 
