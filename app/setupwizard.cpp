@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -348,10 +349,15 @@ void SetupWizard::setCheckStatus(QLabel* label, bool ok, const QString& okText,
 // process object goes.
 bool SetupWizard::firewallRulePresent() const
 {
+    // Looked up on the path alone: started by its bare name, Windows would run
+    // a netsh.exe from the current folder before its own.
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("netsh"));
+    if (program.isEmpty())
+        return false;
     QProcess netsh;
     hideConsoleWindow(netsh);
     const QString ruleName = QString::fromLatin1(FirewallRuleName);
-    netsh.start(QStringLiteral("netsh"),
+    netsh.start(program,
                 {QStringLiteral("advfirewall"), QStringLiteral("firewall"), QStringLiteral("show"),
                  QStringLiteral("rule"), QStringLiteral("name=") + ruleName},
                 QIODeviceBase::ReadWrite);

@@ -104,12 +104,17 @@ stop_wine() {
     wineserver -w 2>/dev/null || true
 }
 
-# CreateProcess looks for "netsh" in the caller's current folder before the
-# system folder, which holds Wine's stub, and the path comes last: the
-# application starts in the stand-in's folder.
+# The stand-in netsh comes first on the path, before Wine's stub in the system
+# folder. The application starts in a folder with a decoy netsh.exe (a program
+# that knows no firewall rule), which it must never run in place of the one
+# on the path.
 start_windows_application() {
-    (cd "$(dirname "$netsh_program")" &&
-        TESSALINE_CONFIG_DIR=$(windows_path "$TESSALINE_CONFIG_DIR") \
+    local decoy="$work_dir/decoy"
+    mkdir -p "$decoy"
+    cp "$probe_program" "$decoy/netsh.exe"
+    (cd "$decoy" &&
+        WINEPATH=$(windows_path "$(dirname "$netsh_program")") \
+            TESSALINE_CONFIG_DIR=$(windows_path "$TESSALINE_CONFIG_DIR") \
             exec wine "$app_program" >>"$work_dir/app.log" 2>&1) &
     app_pid=$!
     started_pids+=("$app_pid")
