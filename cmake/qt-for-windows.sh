@@ -56,7 +56,7 @@ failed() {
     exit 1
 }
 
-say "not in the cache yet: building Qt $qt_version once (about 6 minutes on 8 cores)"
+say "not in the cache yet: building Qt $qt_version once (about 7 minutes on 8 cores)"
 
 say "downloading Debian's qtbase source (46 MB, a few seconds)"
 # apt-get with a source list, state and cache of its own: the machine's
