@@ -17,6 +17,14 @@ host_mark=0
 # for a program to start, and for a program to react to a step.
 readonly startup_limit=60 reaction_limit=30
 
+# The titles of the application's windows, and the colours of its style
+# sheets that the checks of both runs look for.
+readonly main_title='Korvanta Tessaline PC'
+readonly wizard_title='Set up Korvanta Tessaline PC'
+readonly prompt_title='Approve device'
+readonly settings_title='IT settings'
+readonly neutral_dot='#3A4F63' ready_green='#19713E'
+
 say() { printf '==> %s\n' "$*"; }
 
 fail() {

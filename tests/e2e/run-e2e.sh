@@ -23,15 +23,10 @@ step_number=0
 last_shot=""
 
 # Colours of the product's style sheets that the checks look for.
-readonly neutral_dot='#3A4F63' sharing_dot='#176CB4' paused_dot='#B86800'
-readonly ready_green='#19713E' check_green='#17633A' check_amber='#8A4B00'
+readonly sharing_dot='#176CB4' paused_dot='#B86800'
+readonly check_green='#17633A' check_amber='#8A4B00'
 readonly primary_blue='#176CB4' disabled_primary='#A8BAC7' header_grey='#EAF1F5'
 readonly field_border='#B8C8D2'
-
-readonly main_title='Korvanta Tessaline PC'
-readonly wizard_title='Set up Korvanta Tessaline PC'
-readonly prompt_title='Approve device'
-readonly settings_title='IT settings'
 # What the user types and the device that asks to connect.
 readonly first_name='Ultrasound Room 2' second_name='Ultrasound Room 3'
 readonly device_name='Pixel 8 of Dr Aydin' stranger_name='Galaxy Tab'

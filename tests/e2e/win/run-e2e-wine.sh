@@ -28,12 +28,8 @@ wine_boot_pid=""
 # Wine keeps the credential in its prefix; no keyring is involved.
 own_keyring=no
 
-# Colours of the product's style sheets that the checks look for.
-readonly ready_green='#19713E' neutral_dot='#3A4F63'
+# The readiness lines' backgrounds, and what the application and the user enter.
 readonly check_ok_background='#E7F5EC' check_problem_background='#FFF4E5'
-readonly wizard_title='Set up Korvanta Tessaline PC'
-readonly main_title='Korvanta Tessaline PC'
-readonly prompt_title='Approve device'
 readonly user_name='kqkdrkmbm-jxgll'
 readonly workstation_name='Ultrasound Room 4'
 readonly device_name='iPad of Nurse Demir'
