@@ -42,14 +42,17 @@ chmod 700 "$work/runtime"
 export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 export XDG_RUNTIME_DIR="$work/runtime"
 
-dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>/dev/null &
+# Without a display: a prompt of the keyring (gcr-prompter, started on the
+# bus) would wait for a click that no test gives, so it must fail at once.
+without_display=(env -u DISPLAY -u WAYLAND_DISPLAY)
+"${without_display[@]}" dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>/dev/null &
 started+=($!)
 await "the private D-Bus session" test -s "$work/bus"
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
 export DBUS_SESSION_BUS_ADDRESS
 
 # In the foreground, so that its process id is ours to end.
-printf pass | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+printf pass | "${without_display[@]}" gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
 started+=($!)
 # Until it owns its name the bus would start another, locked keyring on demand.
 await "the private keyring" keyring_serves
