@@ -23,7 +23,7 @@ readonly main_title='Korvanta Tessaline PC'
 readonly wizard_title='Set up Korvanta Tessaline PC'
 readonly prompt_title='Approve device'
 readonly settings_title='IT settings'
-readonly neutral_dot='#3A4F63' ready_green='#19713E'
+readonly neutral_dot='#3A4F63' ready_green='#19713E' primary_blue='#176CB4'
 
 say() { printf '==> %s\n' "$*"; }
 
@@ -56,7 +56,7 @@ parse_shared_options() {
 # --- private session -------------------------------------------------------
 
 # Runs the calling script again inside a private network namespace (when asked
-# and possible) and a private D-Bus session, so nothing touches the machine's
+# and possible) and with a keyring of its own, so nothing touches the machine's
 # own port 47990, keyring or settings. E2E_INSIDE marks the second run.
 enter_private_session() {
     [ -n "${E2E_INSIDE:-}" ] && return 0
@@ -67,10 +67,7 @@ enter_private_session() {
         [ "$(id -u)" -eq 0 ] || fail "--isolated-network needs root (unshare -n)"
         wrap=(unshare -n)
     fi
-    if [ "$own_keyring" = yes ]; then
-        export E2E_OWN_KEYRING=1
-        exec "${wrap[@]}" env -u DBUS_SESSION_BUS_ADDRESS dbus-run-session -- "$@"
-    fi
+    [ "$own_keyring" = no ] || wrap+=("$repo_root/tests/run_with_keyring.sh")
     exec "${wrap[@]}" "$@"
 }
 
@@ -102,21 +99,6 @@ start_background() {
     started_pids+=($!)
 }
 
-# The daemon runs in the foreground so that its process id is ours to end.
-start_keyring() {
-    [ -n "${E2E_OWN_KEYRING:-}" ] || return 0
-    printf pass | gnome-keyring-daemon --foreground --unlock --components=secrets \
-        >"$work_dir/keyring.log" 2>&1 &
-    started_pids+=($!)
-    await "the private keyring" "$startup_limit" keyring_serves
-}
-
-keyring_serves() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
-        grep -q 'boolean true'
-}
-
 # The X server admits only clients with its cookie: a program of another run
 # that takes this display for its own must not draw over the windows looked at.
 start_desktop() {
@@ -142,7 +124,6 @@ start_session() {
     prepare_network
     make_work_dir
     trap finish_session EXIT
-    start_keyring
     start_desktop
     start_host
 }
@@ -438,8 +419,6 @@ click_colour() {
 
 # --- the approval prompt ---------------------------------------------------
 
-readonly allow_blue='#176CB4'
-
 # allow_remembered PROMPT DEVICE: Allow, with "Remember this device". The host
 # pairs the device for good, not for this session only, and it starts watching.
 allow_remembered() {
@@ -447,7 +426,7 @@ allow_remembered() {
     # Deny has the focus; Tab reaches the check box, Allow only takes the pointer.
     press "$prompt" Tab space
     host_mark_now
-    click_colour "$prompt" "$allow_blue"
+    click_colour "$prompt" "$primary_blue"
     await_host "Device \"$device\" paired"
     await_host "Device \"$device\" started watching"
     listed=$(host_status | grep -F "$device") || fail "the host does not list the device"

@@ -25,7 +25,7 @@ last_shot=""
 # Colours of the product's style sheets that the checks look for.
 readonly sharing_dot='#176CB4' paused_dot='#B86800'
 readonly check_green='#17633A' check_amber='#8A4B00'
-readonly primary_blue='#176CB4' disabled_primary='#A8BAC7' header_grey='#EAF1F5'
+readonly disabled_primary='#A8BAC7' header_grey='#EAF1F5'
 readonly field_border='#B8C8D2'
 # What the user types and the device that asks to connect.
 readonly first_name='Ultrasound Room 2' second_name='Ultrasound Room 3'
