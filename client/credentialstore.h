@@ -3,8 +3,9 @@
 #include <optional>
 #include <string>
 
-// The platform's store of the API credential, one record per target. Kept free
-// of Qt so that the Windows build, which has no Qt, builds and tests it too.
+// The platform's store of the API credential, one record per target. A thin
+// layer over the platform's C interface, free of Qt, so that its Windows test
+// is a plain GoogleTest program like the service's.
 class CredentialStore
 {
 public:

@@ -1,22 +1,26 @@
-# GoogleTest for the Windows tests: built from source when GOOGLETEST_SOURCE_DIR
-# names it (Debian's source by default when cross-compiling, since the host's
-# installed GTest is built for the host), otherwise an installed GTest package.
-# Without either the tests are left out and the programs still build.
-if(CMAKE_CROSSCOMPILING)
-    set(default_googletest_source /usr/src/googletest)
-endif()
-set(GOOGLETEST_SOURCE_DIR "${default_googletest_source}" CACHE PATH
-    "GoogleTest's source folder, built for the Windows tests; empty to use an installed GTest")
+# GoogleTest for the Windows tests, built from source when GOOGLETEST_SOURCE_DIR
+# names its folder. Otherwise Debian's source when cross-compiling (the host's
+# installed GTest is built for the host), else an installed GTest package;
+# without either the tests are left out and the programs still build.
+set(GOOGLETEST_SOURCE_DIR "" CACHE PATH "GoogleTest's source folder, built for the Windows tests")
 
 if(GOOGLETEST_SOURCE_DIR)
-    if(EXISTS "${GOOGLETEST_SOURCE_DIR}/CMakeLists.txt")
-        # With MSVC, the C runtime the project links (the DLL, as CMake defaults).
-        set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-        set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-        set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-        add_subdirectory("${GOOGLETEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest"
-            EXCLUDE_FROM_ALL)
+    # Named on purpose: a wrong folder must not quietly drop the tests.
+    if(NOT EXISTS "${GOOGLETEST_SOURCE_DIR}/CMakeLists.txt")
+        message(FATAL_ERROR "GOOGLETEST_SOURCE_DIR names ${GOOGLETEST_SOURCE_DIR}, "
+            "which holds no GoogleTest source.")
     endif()
+    set(googletest_source "${GOOGLETEST_SOURCE_DIR}")
+elseif(CMAKE_CROSSCOMPILING AND EXISTS /usr/src/googletest/CMakeLists.txt)
+    set(googletest_source /usr/src/googletest)
+endif()
+
+if(googletest_source)
+    # With MSVC, the C runtime the project links (the DLL, as CMake defaults).
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    add_subdirectory("${googletest_source}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
 else()
     find_package(GTest)
 endif()
@@ -26,7 +30,7 @@ if(TARGET GTest::gtest_main)
 else()
     set(WINDOWS_TESTS OFF)
     message(STATUS "GoogleTest not found: the Windows tests are left out. Point "
-        "GOOGLETEST_SOURCE_DIR at its source folder, or clear it and install GTest.")
+        "GOOGLETEST_SOURCE_DIR at its source folder, or install GTest.")
 endif()
 
 # windows_add_test(NAME <name> SOURCES <files...> [LIBS <libs...>])
