@@ -44,14 +44,18 @@ public:
     explicit StandInHost(QObject* parent = nullptr);
     ~StandInHost() override;
 
-    // Loads the identity kept in configDir/credentials or makes and keeps a new one.
+    // Loads the identity kept in configDir/credentials or makes and keeps a new
+    // one; takes the API pair kept there and keeps every new one there too.
     bool start(const QString& configDir);
     bool start(const CertificateIdentity& identity);
     void stop();
     bool isListening() const;
 
-    void registerCredentials(const QString& user, const QString& password);
+    // False when the pair cannot be kept in the configuration folder.
+    bool registerCredentials(const QString& user, const QString& password);
     bool hasCredentials() const;
+    // Whether the application completed its setup, now or in an earlier run.
+    bool isSetUp() const;
 
     QList<RecordedRequest> requests() const;
     void clearRequests();
