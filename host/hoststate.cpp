@@ -73,8 +73,9 @@ void HostState::keepCredentialsIn(const QString& configDir)
         return;
     const std::optional<HostCredentials> kept = m_credentialFile->load();
     if (!kept) {
-        emit eventOccurred(tr("The kept API credentials in %1 are damaged: no pair is registered")
-                               .arg(m_credentialFile->path()));
+        emit eventOccurred(
+            tr("The API credentials kept in %1 are damaged or unreadable: no pair is registered")
+                .arg(m_credentialFile->path()));
         return;
     }
     m_credentials = *kept;

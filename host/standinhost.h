@@ -19,7 +19,8 @@ class ApiServer;
 class QHttpServerRequest;
 
 // Stands in for the streaming host: serves the local management API over
-// HTTPS on 127.0.0.1:47990 and keeps the host's state in memory.
+// HTTPS on 127.0.0.1:47990 and keeps the host's state in memory, all but its
+// identity and its API pair, which live in its configuration folder.
 class StandInHost : public QObject
 {
     Q_OBJECT

@@ -227,7 +227,7 @@ void TestKorvantaTessalineCore::keepsTheRegisteredPairAcrossRuns()
     kept.close();
     QProcess third;
     QVERIFY(startHost(third, environment, {}, &output));
-    QVERIFY2(output.contains("are damaged: no pair is registered"), output);
+    QVERIFY2(output.contains("are damaged or unreadable: no pair is registered"), output);
     QCOMPARE(client.get("/api/status").status, 401);
     third.write("stop-service\n");
     QVERIFY(third.waitForFinished(10000));
