@@ -196,6 +196,7 @@ ApiReply ApiEndpoints::password(const QHttpServerRequest& request, const QJsonOb
                                      currentPassword.isEmpty();
     if (!permitted)
         return ApiReply::error(401, "the current credentials are wrong");
-    m_state.registerCredentials(user, password);
+    if (!m_state.registerCredentials(user, password))
+        return ApiReply::error(500, "the credentials cannot be kept");
     return ApiReply::done();
 }

@@ -1,28 +1,11 @@
 #include "certificatestore.h"
 
 #include "certificatefactory.h"
+#include "storedfile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
-
-namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data, QFileDevice::Permissions permissions)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.setPermissions(permissions) &&
-           file.write(data) == data.size() && file.commit();
-}
-
-} // namespace
 
 CertificateStore::CertificateStore(const QString& configDir)
     : m_folder(QDir::cleanPath(configDir) + "/credentials")
@@ -54,11 +37,12 @@ std::optional<CertificateIdentity> CertificateStore::loadOrCreate() const
 std::optional<CertificateIdentity> CertificateStore::load() const
 {
     const QList<QSslCertificate> certificates =
-        QSslCertificate::fromData(readFile(certificatePath()), QSsl::Pem);
+        QSslCertificate::fromData(StoredFile::read(certificatePath()), QSsl::Pem);
     if (certificates.isEmpty())
         return std::nullopt;
     const CertificateIdentity identity{
-        certificates.first(), QSslKey(readFile(keyPath()), QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey)};
+        certificates.first(),
+        QSslKey(StoredFile::read(keyPath()), QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey)};
     const bool valid = identity.certificate.expiryDate() > QDateTime::currentDateTimeUtc() &&
                        CertificateFactory::isKeyPair(identity);
     return valid ? std::optional(identity) : std::nullopt;
@@ -68,8 +52,9 @@ std::optional<CertificateIdentity> CertificateStore::load() const
 // always has its key beside it.
 bool CertificateStore::save(const CertificateIdentity& identity) const
 {
-    return QDir().mkpath(m_folder) &&
-           writeFile(keyPath(), identity.key.toPem(), QFile::ReadOwner | QFile::WriteOwner) &&
-           writeFile(certificatePath(), identity.certificate.toPem(),
-                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return StoredFile::write(keyPath(), identity.key.toPem(),
+                             QFile::ReadOwner | QFile::WriteOwner) &&
+           StoredFile::write(certificatePath(), identity.certificate.toPem(),
+                             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                 QFile::ReadOther);
 }

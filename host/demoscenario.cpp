@@ -30,6 +30,10 @@ DemoScenario::DemoScenario(StandInHost& host, QObject* parent) : QObject(parent)
 
 void DemoScenario::start()
 {
+    if (m_host.isSetUp()) {
+        begin();
+        return;
+    }
     connect(&m_host, &StandInHost::setupCompleted, this, &DemoScenario::begin,
             Qt::SingleShotConnection);
 }

@@ -15,7 +15,8 @@ class DemoScenario : public QObject
 public:
     explicit DemoScenario(StandInHost& host, QObject* parent = nullptr);
 
-    // Devices wait for the setup, so that no request expires behind the setup wizard.
+    // Devices wait for the setup, so that no request expires behind the setup
+    // wizard; on a workstation set up in an earlier run they begin at once.
     void start();
 
 private:

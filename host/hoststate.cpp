@@ -66,11 +66,42 @@ const HostCredentials& HostState::credentials() const
     return m_credentials;
 }
 
-void HostState::registerCredentials(const QString& user, const QString& password)
+void HostState::keepCredentialsIn(const QString& configDir)
 {
-    m_credentials.set(user, password);
+    m_credentialFile.emplace(configDir);
+    if (!m_credentialFile->exists())
+        return;
+    const std::optional<HostCredentials> kept = m_credentialFile->load();
+    if (!kept) {
+        emit eventOccurred(
+            tr("The API credentials kept in %1 are damaged or unreadable: no pair is registered")
+                .arg(m_credentialFile->path()));
+        return;
+    }
+    m_credentials = *kept;
+    m_setUp = true;
+    emit eventOccurred(tr("API credentials of \"%1\" kept from an earlier run: the workstation is "
+                          "set up")
+                           .arg(kept->user()));
+}
+
+bool HostState::registerCredentials(const QString& user, const QString& password)
+{
+    const HostCredentials credentials(user, password);
+    if (m_credentialFile && !m_credentialFile->save(credentials)) {
+        emit eventOccurred(
+            tr("Cannot keep the API credentials in %1").arg(m_credentialFile->path()));
+        return false;
+    }
+    m_credentials = credentials;
     m_setupInProgress = true;
     emit eventOccurred(tr("API credentials registered for \"%1\"").arg(user));
+    return true;
+}
+
+bool HostState::isSetUp() const
+{
+    return m_setUp;
 }
 
 QJsonObject HostState::status() const
@@ -115,6 +146,7 @@ void HostState::setConfig(const QJsonObject& config)
     m_settings = withoutOwnKeys(config);
     if (!std::exchange(m_setupInProgress, false))
         return;
+    m_setUp = true;
     emit eventOccurred(tr("Setup completed"));
     emit setupCompleted();
 }

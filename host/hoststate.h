@@ -1,5 +1,6 @@
 #pragma once
 
+#include "credentialfile.h"
 #include "hostcredentials.h"
 
 #include <QDeadlineTimer>
@@ -22,7 +23,13 @@ public:
     explicit HostState(QObject* parent = nullptr);
 
     const HostCredentials& credentials() const;
-    void registerCredentials(const QString& user, const QString& password);
+    // Takes the pair kept in the configuration folder, if any, and keeps every
+    // later one there. A kept pair means the workstation was set up before.
+    void keepCredentialsIn(const QString& configDir);
+    // False when the pair cannot be kept; the earlier pair then stays.
+    bool registerCredentials(const QString& user, const QString& password);
+    // Whether a setup has completed, in this run or before the pair was kept.
+    bool isSetUp() const;
 
     QJsonObject status() const;
     int activeSessions() const;
@@ -90,7 +97,9 @@ private:
     void expirePendingConnect();
 
     HostCredentials m_credentials;
+    std::optional<CredentialFile> m_credentialFile;
     bool m_setupInProgress = false;
+    bool m_setUp = false;
     int m_activeSessions = 0;
     // A host idles until a device watches.
     bool m_applicationRunning = false;

@@ -44,7 +44,10 @@ StandInHost::~StandInHost()
 bool StandInHost::start(const QString& configDir)
 {
     const std::optional<CertificateIdentity> identity = CertificateStore(configDir).loadOrCreate();
-    return identity && start(*identity);
+    if (!identity)
+        return false;
+    m_state.keepCredentialsIn(configDir);
+    return start(*identity);
 }
 
 bool StandInHost::start(const CertificateIdentity& identity)
@@ -134,14 +137,19 @@ ApiReply StandInHost::faultReply(Fault fault) const
     Q_UNREACHABLE();
 }
 
-void StandInHost::registerCredentials(const QString& user, const QString& password)
+bool StandInHost::registerCredentials(const QString& user, const QString& password)
 {
-    m_state.registerCredentials(user, password);
+    return m_state.registerCredentials(user, password);
 }
 
 bool StandInHost::hasCredentials() const
 {
     return m_state.credentials().isSet();
+}
+
+bool StandInHost::isSetUp() const
+{
+    return m_state.isSetUp();
 }
 
 QList<RecordedRequest> StandInHost::requests() const

@@ -19,7 +19,8 @@ class ApiServer;
 class QHttpServerRequest;
 
 // Stands in for the streaming host: serves the local management API over
-// HTTPS on 127.0.0.1:47990 and keeps the host's state in memory.
+// HTTPS on 127.0.0.1:47990 and keeps the host's state in memory, all but its
+// identity and its API pair, which live in its configuration folder.
 class StandInHost : public QObject
 {
     Q_OBJECT
@@ -44,14 +45,18 @@ public:
     explicit StandInHost(QObject* parent = nullptr);
     ~StandInHost() override;
 
-    // Loads the identity kept in configDir/credentials or makes and keeps a new one.
+    // Loads the identity kept in configDir/credentials or makes and keeps a new
+    // one; takes the API pair kept there and keeps every new one there too.
     bool start(const QString& configDir);
     bool start(const CertificateIdentity& identity);
     void stop();
     bool isListening() const;
 
-    void registerCredentials(const QString& user, const QString& password);
+    // False when the pair cannot be kept in the configuration folder.
+    bool registerCredentials(const QString& user, const QString& password);
     bool hasCredentials() const;
+    // Whether the application completed its setup, now or in an earlier run.
+    bool isSetUp() const;
 
     QList<RecordedRequest> requests() const;
     void clearRequests();

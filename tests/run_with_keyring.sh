@@ -3,7 +3,8 @@
 # session and unlocked keyring under a temporary folder, all ended with the
 # program, so that a test never reads or writes the keyring of the user who
 # runs it. TESSALINE_PRIVATE_KEYRING names the private bus, for tests that
-# must run nowhere else.
+# must run nowhere else. TESSALINE_KEYRING_FILES names a folder that keeps the
+# keyring's files instead, so that what a run stores is there for the next.
 set -u
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaline-keyring.XXXXXX") || exit 1
@@ -36,10 +37,11 @@ keyring_serves() {
         grep -q 'boolean true'
 }
 
-mkdir -p "$work/home" "$work/data" "$work/cache" "$work/runtime"
-chmod 700 "$work/runtime"
+data=${TESSALINE_KEYRING_FILES:-$work/data}
+mkdir -p "$work/home" "$data" "$work/cache" "$work/runtime"
+chmod 700 "$data" "$work/runtime"
 # The keyring keeps its files and its control socket in these folders.
-export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export HOME="$work/home" XDG_DATA_HOME="$data" XDG_CACHE_HOME="$work/cache"
 export XDG_RUNTIME_DIR="$work/runtime"
 
 # Without a display: a prompt of the keyring (gcr-prompter, started on the

@@ -1,8 +1,10 @@
 #include "apitestclient.h"
 #include "certificatefactory.h"
+#include "credentialfile.h"
 #include "demoscenario.h"
 #include "standinhost.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -23,6 +25,7 @@ class TestDemoScenario : public QObject
 
 private slots:
     void devicesAskOnceTheSetupCompleted();
+    void devicesAskSoonAfterStartWhenThePairWasKept();
 };
 
 // The wizard registers the pair when it opens and writes the name on Finish;
@@ -55,6 +58,22 @@ void TestDemoScenario::devicesAskOnceTheSetupCompleted()
     const QJsonObject request = client.get("/api/pending-connect").json();
     QCOMPARE(request["name"].toString(), "Ward 3 tablet");
     QVERIFY(request["expiresIn"].toInt() > 20);
+}
+
+// A workstation set up in an earlier run shows no wizard, so nothing else would start the demo.
+void TestDemoScenario::devicesAskSoonAfterStartWhenThePairWasKept()
+{
+    QTemporaryDir configDir;
+    QVERIFY(CredentialFile(configDir.path()).save(HostCredentials(User, Password)));
+    StandInHost host;
+    QVERIFY(host.start(configDir.path()));
+    DemoScenario demo(host);
+
+    demo.start();
+
+    QVERIFY(!pending(host));
+    QTRY_VERIFY_WITH_TIMEOUT(pending(host), 10000);
+    QCOMPARE(host.pendingConnect()["name"].toString(), "Ward 3 tablet");
 }
 
 QTEST_GUILESS_MAIN(TestDemoScenario)

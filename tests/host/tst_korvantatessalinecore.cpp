@@ -50,13 +50,14 @@ private slots:
     void findsItsConfigFolder_data();
     void findsItsConfigFolder();
     void keepsItsCertificateAcrossRuns();
+    void keepsTheRegisteredPairAcrossRuns();
     void consoleCommandsPlayDevices();
     void demoDeviceAsksAndWatchesOnceAllowed();
 
 private:
-    // Starts the host and waits until it serves.
+    // Starts the host and waits until it serves; what it printed so far goes to output.
     bool startHost(QProcess& process, const QProcessEnvironment& environment,
-                   const QStringList& arguments = {});
+                   const QStringList& arguments = {}, QByteArray* output = nullptr);
     QProcessEnvironment environmentFor(const QString& configDir) const;
 };
 
@@ -69,12 +70,15 @@ QProcessEnvironment TestKorvantaTessalineCore::environmentFor(const QString& con
 }
 
 bool TestKorvantaTessalineCore::startHost(QProcess& process, const QProcessEnvironment& environment,
-                                          const QStringList& arguments)
+                                          const QStringList& arguments, QByteArray* output)
 {
     process.setProcessEnvironment(environment);
     process.start(Executable, arguments);
-    QByteArray output;
-    return process.waitForStarted(5000) && waitForOutput(process, output, "Serving");
+    QByteArray printed;
+    const bool serving = process.waitForStarted(5000) && waitForOutput(process, printed, "Serving");
+    if (output)
+        *output = printed;
+    return serving;
 }
 
 void TestKorvantaTessalineCore::endsWithExitCode_data()
@@ -186,6 +190,47 @@ void TestKorvantaTessalineCore::keepsItsCertificateAcrossRuns()
         QCOMPARE(kill(pid_t(process.processId()), SIGINT), 0);
         QVERIFY(process.waitForFinished(10000));
     }
+}
+
+// As ./dev run does it: the application registers once, and a later demo
+// takes the workstation as set up. A damaged pair is named on the console.
+void TestKorvantaTessalineCore::keepsTheRegisteredPairAcrossRuns()
+{
+    QTemporaryDir configDir;
+    const QProcessEnvironment environment = environmentFor(configDir.path());
+    const QJsonObject registration{{"currentUsername", ""},
+                                   {"currentPassword", ""},
+                                   {"newUsername", "demo"},
+                                   {"newPassword", "pass"},
+                                   {"confirmNewPassword", "pass"}};
+    QProcess first;
+    QVERIFY(startHost(first, environment));
+    ApiTestClient client(firstCertificateIn(configDir.filePath("credentials/cacert.pem")));
+    client.setCredentials("demo", "pass");
+    QCOMPARE(client.post("/api/password", registration).status, 200);
+    QCOMPARE(kill(pid_t(first.processId()), SIGINT), 0);
+    QVERIFY(first.waitForFinished(10000));
+
+    QProcess second;
+    QByteArray output;
+    QVERIFY(startHost(second, environment, {"--demo"}, &output));
+    QCOMPARE(client.get("/api/status").status, 200);
+    QVERIFY2(waitForOutput(second, output, "asks to connect"), output);
+    QVERIFY2(output.contains("API credentials of \"demo\" kept"), output);
+    QVERIFY2(!output.contains("registered"), output);
+    QCOMPARE(kill(pid_t(second.processId()), SIGINT), 0);
+    QVERIFY(second.waitForFinished(10000));
+
+    QFile kept(configDir.filePath("credentials/api-credentials.json"));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("{\"user\": ");
+    kept.close();
+    QProcess third;
+    QVERIFY(startHost(third, environment, {}, &output));
+    QVERIFY2(output.contains("are damaged or unreadable: no pair is registered"), output);
+    QCOMPARE(client.get("/api/status").status, 401);
+    third.write("stop-service\n");
+    QVERIFY(third.waitForFinished(10000));
 }
 
 void TestKorvantaTessalineCore::consoleCommandsPlayDevices()

@@ -1,7 +1,10 @@
 #include "apitestclient.h"
 #include "certificatefactory.h"
+#include "certificatestore.h"
+#include "credentialfile.h"
 #include "standinhost.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -57,6 +60,17 @@ bool connectEncrypted(QSslSocket& socket)
     return encrypted.wait(5000);
 }
 
+QByteArray basic(const QByteArray& user, const QByteArray& password)
+{
+    return "Basic " + (user + ':' + password).toBase64();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 QJsonObject deviceNamed(const QJsonArray& devices, const QString& name)
 {
     for (const QJsonValue& device : devices) {
@@ -109,8 +123,20 @@ private slots:
     void secondHostCannotTakeThePort();
     void servesTheCertificateKeptInTheConfigFolder();
 
+    void keptPairSurvivesARestart_data();
+    void keptPairSurvivesARestart();
+    void keptPairFileIsPrivateAndHoldsNoPassword();
+    void damagedKeptPairLeavesTheHostUnregistered_data();
+    void damagedKeptPairLeavesTheHostUnregistered();
+    void registrationThatCannotBeKeptIsRefused();
+    void keptPairMeansTheSetupCompletedBefore();
+
 private:
     Snapshot snapshot() const;
+    // Puts the test's identity in the folder, so that a host there needs no new key.
+    bool keepIdentityIn(const QTemporaryDir& configDir) const;
+    // A new host on the folder, as after a restart.
+    bool restartIn(const QTemporaryDir& configDir);
     void registerPair();
     bool perform(const QString& step);
 
@@ -773,6 +799,166 @@ void TestStandInHost::servesTheCertificateKeptInTheConfigFolder()
         m_host->stop();
         QVERIFY(m_host->start(configDir.path()));
     }
+}
+
+bool TestStandInHost::keepIdentityIn(const QTemporaryDir& configDir) const
+{
+    const CertificateStore store(configDir.path());
+    return QDir().mkpath(configDir.filePath("credentials")) &&
+           writeFile(store.keyPath(), m_identity.key.toPem()) &&
+           writeFile(store.certificatePath(), m_identity.certificate.toPem());
+}
+
+bool TestStandInHost::restartIn(const QTemporaryDir& configDir)
+{
+    m_host.reset();
+    m_host = std::make_unique<StandInHost>();
+    return keepIdentityIn(configDir) && m_host->start(configDir.path());
+}
+
+void TestStandInHost::keptPairSurvivesARestart_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::addColumn<int>("status");
+
+    const QStringList registered{"register"};
+    const QStringList replaced{"register", "change pair"};
+    QTest::newRow("registered pair") << registered << basic(User, Password) << 200;
+    QTest::newRow("wrong password") << registered << basic(User, "wrong") << 401;
+    QTest::newRow("other user") << registered << basic("other", Password) << 401;
+    QTest::newRow("replaced pair, the new one")
+        << replaced << basic("newcomer", "new-password") << 200;
+    QTest::newRow("replaced pair, the old one") << replaced << basic(User, Password) << 401;
+}
+
+void TestStandInHost::keptPairSurvivesARestart()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QByteArray, authorization);
+    QFETCH(int, status);
+    QTemporaryDir configDir;
+    QVERIFY(restartIn(configDir));
+    for (const QString& step : steps)
+        QVERIFY2(perform(step), qPrintable(step));
+
+    QVERIFY(restartIn(configDir));
+    m_client->setAuthorization(authorization);
+
+    QVERIFY(m_host->hasCredentials());
+    QCOMPARE(m_client->get("/api/status").status, status);
+}
+
+void TestStandInHost::keptPairFileIsPrivateAndHoldsNoPassword()
+{
+    QTemporaryDir configDir;
+    QVERIFY(restartIn(configDir));
+    QVERIFY(perform("register"));
+
+    const QString path = CredentialFile(configDir.path()).path();
+    QCOMPARE(QFile::permissions(path) & 0x0fff, QFile::ReadUser | QFile::WriteUser);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QVERIFY(content.contains(User));
+    for (const QByteArray& form :
+         {Password, Password.toBase64(), Password.toHex(), basic(User, Password).mid(6)})
+        QVERIFY2(!content.contains(form), content);
+}
+
+void TestStandInHost::damagedKeptPairLeavesTheHostUnregistered_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("loaded");
+
+    const QJsonObject whole = HostCredentials(User, Password).toJson();
+    const auto changed = [&](const QString& key, const QJsonValue& value) {
+        QJsonObject json = whole;
+        if (value.isUndefined())
+            json.remove(key);
+        else
+            json.insert(key, value);
+        return QJsonDocument(json).toJson();
+    };
+    QTest::newRow("whole") << QJsonDocument(whole).toJson() << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("not JSON") << QByteArray("user=admin") << false;
+    QTest::newRow("cut short") << QJsonDocument(whole).toJson().chopped(9) << false;
+    QTest::newRow("JSON array") << QByteArray("[]") << false;
+    QTest::newRow("no key") << changed("key", QJsonValue::Undefined) << false;
+    QTest::newRow("key too short") << changed("key", "c2hvcnQ=") << false;
+    QTest::newRow("salt not base64") << changed("salt", "***") << false;
+    QTest::newRow("empty user") << changed("user", "") << false;
+    QTest::newRow("user not text") << changed("user", 7) << false;
+    QTest::newRow("other algorithm") << changed("algorithm", "MD5") << false;
+    QTest::newRow("no iterations") << changed("iterations", 0) << false;
+    QTest::newRow("iterations past reason") << changed("iterations", 2000000000) << false;
+}
+
+// The file is written with the umask's permissions, not 0600: only its content counts.
+void TestStandInHost::damagedKeptPairLeavesTheHostUnregistered()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, loaded);
+    QTemporaryDir configDir;
+    const CredentialFile kept(configDir.path());
+    QVERIFY(keepIdentityIn(configDir));
+    QVERIFY(writeFile(kept.path(), content));
+    m_host.reset();
+    m_host = std::make_unique<StandInHost>();
+    QSignalSpy events(m_host.get(), &StandInHost::eventOccurred);
+
+    QVERIFY(m_host->start(configDir.path()));
+
+    QCOMPARE(m_host->hasCredentials(), loaded);
+    QCOMPARE(m_host->isSetUp(), loaded);
+    QCOMPARE(events.count(), 1);
+    QCOMPARE(events.first().first().toString().contains("damaged"), !loaded);
+    m_client->setCredentials(User, Password);
+    QCOMPARE(m_client->get("/api/status").status, loaded ? 200 : 401);
+    if (loaded)
+        return;
+    // The application's registration replaces the damaged file.
+    QVERIFY(perform("register"));
+    QCOMPARE(QFile::permissions(kept.path()) & 0x0fff, QFile::ReadUser | QFile::WriteUser);
+    QVERIFY(restartIn(configDir));
+    QCOMPARE(m_client->get("/api/status").status, 200);
+}
+
+void TestStandInHost::registrationThatCannotBeKeptIsRefused()
+{
+    QTemporaryDir configDir;
+    // A folder in the file's place can be neither read nor replaced.
+    QVERIFY(QDir().mkpath(CredentialFile(configDir.path()).path()));
+    QVERIFY(restartIn(configDir));
+    QVERIFY(!m_host->hasCredentials());
+    m_client->setCredentials(User, Password);
+
+    const ApiResult result =
+        m_client->post("/api/password", passwordBody("", "", User, Password, Password));
+
+    QCOMPARE(result.status, 500);
+    QVERIFY(!result.json()["error"].toString().isEmpty());
+    QVERIFY(!m_host->hasCredentials());
+    QCOMPARE(m_client->get("/api/status").status, 401);
+}
+
+// The workstation was set up in an earlier run: writes complete nothing,
+// until the application registers a new pair.
+void TestStandInHost::keptPairMeansTheSetupCompletedBefore()
+{
+    QTemporaryDir configDir;
+    QVERIFY(CredentialFile(configDir.path()).save(HostCredentials(User, Password)));
+    QVERIFY(restartIn(configDir));
+    QSignalSpy completed(m_host.get(), &StandInHost::setupCompleted);
+    m_client->setCredentials(User, Password);
+
+    QVERIFY(m_host->isSetUp());
+    QVERIFY(perform("write"));
+    QCOMPARE(completed.count(), 0);
+    QVERIFY(perform("change pair"));
+    QVERIFY(perform("write"));
+    QCOMPARE(completed.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStandInHost)
