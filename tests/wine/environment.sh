@@ -5,7 +5,7 @@
 #   use_wine_prefix PREFIX       exports the environment for a prefix of the run's own
 #   boot_wine_prefix             makes the home, and boots the prefix when it is new
 #   keep_wine_server SECONDS     keeps its server running between programs
-#   prepare_wine_prefix SECONDS  all three steps a test run needs, once for parallel callers
+#   prepare_wine_prefix SECONDS  all of it, and Wine's services started; one caller at a time
 
 # Wine's menu builder writes menu entries, file associations and their folders
 # into the home folder, and the prefix links its user folders to the home's:
