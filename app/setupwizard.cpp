@@ -1,7 +1,7 @@
 #include "setupwizard.h"
 
 #include "apiclient.h"
-#include "consolewindow.h"
+#include "firewalltool.h"
 #include "screenchooser.h"
 #include "workstationname.h"
 
@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -349,13 +348,11 @@ void SetupWizard::setCheckStatus(QLabel* label, bool ok, const QString& okText,
 // process object goes.
 bool SetupWizard::firewallRulePresent() const
 {
-    // Looked up on the path alone: started by its bare name, Windows would run
-    // a netsh.exe from the current folder before its own.
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("netsh"));
+    const QString program = FirewallTool::program();
     if (program.isEmpty())
         return false;
     QProcess netsh;
-    hideConsoleWindow(netsh);
+    FirewallTool::hideConsoleWindow(netsh);
     const QString ruleName = QString::fromLatin1(FirewallRuleName);
     netsh.start(program,
                 {QStringLiteral("advfirewall"), QStringLiteral("firewall"), QStringLiteral("show"),

@@ -109,13 +109,14 @@ private:
     QTemporaryDir m_configDir;
     QTemporaryDir m_scratchDir;
     QString m_netshLog;
+    QByteArray m_standinPath;
 };
 
 void SetupWizardTest::initTestCase()
 {
     QVERIFY(m_configDir.isValid());
     QVERIFY(m_scratchDir.isValid());
-    qputenv("PATH", QByteArray(NETSH_STANDIN_DIR) + ':' + qgetenv("PATH"));
+    m_standinPath = QByteArray(NETSH_STANDIN_DIR) + ':' + qgetenv("PATH");
     // Two test screens, or none for the run that checks a desktop without any.
     const qsizetype screens = QGuiApplication::screens().size();
     QVERIFY2(screens == 2 || screens == 0, QByteArray::number(screens));
@@ -129,6 +130,7 @@ void SetupWizardTest::init()
             "KorvantaTessaline/test-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
     m_netshLog = m_scratchDir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
     qputenv("NETSH_LOG", m_netshLog.toUtf8());
+    qputenv("PATH", m_standinPath);
     qunsetenv("NETSH_OUTPUT");
     qunsetenv("NETSH_EXIT_CODE");
     qunsetenv("NETSH_HANG");
@@ -358,6 +360,7 @@ void SetupWizardTest::finishEmitsSetupCompletedBeforeFinished()
 
 void SetupWizardTest::readinessLines_data()
 {
+    QTest::addColumn<bool>("installed");
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<QByteArray>("exitCode");
     QTest::addColumn<bool>("hangs");
@@ -366,24 +369,30 @@ void SetupWizardTest::readinessLines_data()
     const QByteArray listed = "\nRule Name:                            Korvanta Tessaline PC\n"
                               "----------------------------------------------------------------\n"
                               "Enabled:                              Yes\n";
-    QTest::newRow("rule listed") << listed << QByteArray("0") << false << true;
+    QTest::newRow("rule listed") << true << listed << QByteArray("0") << false << true;
     QTest::newRow("lower case inside a longer line")
-        << QByteArray("rule name: korvanta tessaline pc (tcp-in)") << QByteArray("0") << false
-        << true;
-    QTest::newRow("listed with a failing exit code") << listed << QByteArray("1") << false << true;
-    QTest::newRow("no rule") << QByteArray("No rules match the specified criteria.")
+        << true << QByteArray("rule name: korvanta tessaline pc (tcp-in)") << QByteArray("0")
+        << false << true;
+    QTest::newRow("listed with a failing exit code")
+        << true << listed << QByteArray("1") << false << true;
+    QTest::newRow("no rule") << true << QByteArray("No rules match the specified criteria.")
                              << QByteArray("1") << false << false;
-    QTest::newRow("another rule") << QByteArray("Rule Name: Korvanta Tessaline") << QByteArray("0")
-                                  << false << false;
-    QTest::newRow("hangs") << listed << QByteArray("0") << true << false;
+    QTest::newRow("another rule") << true << QByteArray("Rule Name: Korvanta Tessaline")
+                                  << QByteArray("0") << false << false;
+    QTest::newRow("hangs") << true << listed << QByteArray("0") << true << false;
+    QTest::newRow("netsh missing") << false << listed << QByteArray("0") << false << false;
 }
 
 void SetupWizardTest::readinessLines()
 {
+    QFETCH(bool, installed);
     QFETCH(QByteArray, output);
     QFETCH(QByteArray, exitCode);
     QFETCH(bool, hangs);
     QFETCH(bool, rulePresent);
+    // A path of one folder that holds no netsh.
+    if (!installed)
+        qputenv("PATH", m_scratchDir.path().toUtf8());
     qputenv("NETSH_OUTPUT", output);
     qputenv("NETSH_EXIT_CODE", exitCode);
     qputenv("NETSH_HANG", hangs ? "1" : "0");
@@ -403,7 +412,9 @@ void SetupWizardTest::readinessLines()
     const qint64 elapsed = clock.elapsed();
 
     QCOMPARE(netshCalls(),
-             QStringList({"advfirewall\nfirewall\nshow\nrule\nname=Korvanta Tessaline PC"}));
+             installed
+                 ? QStringList({"advfirewall\nfirewall\nshow\nrule\nname=Korvanta Tessaline PC"})
+                 : QStringList());
     QCOMPARE(lines[0]->text(), QStringLiteral("Sharing service needs attention"));
     QCOMPARE(lines[0]->styleSheet(), AmberLine);
     QCOMPARE(lines[1]->text(), rulePresent ? QStringLiteral("Windows Firewall is ready")

@@ -4,6 +4,7 @@
 # Each case gets a Wine prefix of its own, and an install folder with a blank
 # in its path: <install>/KorvantaTessalineCore.exe beside <install>/service/.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../wine/environment.sh"
 
 readonly service_name=KorvantaTessalineService
 readonly case_name=$1 service_exe=$2 testhost_exe=$3 probe_exe=$4
@@ -13,7 +14,7 @@ readonly host_path="$install_dir/KorvantaTessalineCore.exe"
 readonly behaviour_file="$install_dir/testhost-behaviour.txt"
 readonly output_file="$case_dir/wine-output.txt"
 
-export WINEPREFIX="$case_dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+use_wine_prefix "$case_dir/prefix"
 unset DISPLAY
 host_log="$WINEPREFIX/drive_c/users/$(id -un)/Temp/korvanta-tessaline-service.log"
 
@@ -66,10 +67,8 @@ prepare_case() {
     mkdir -p "$install_dir/service"
     cp "$service_exe" "$install_dir/service/KorvantaTessalineService.exe"
     trap cleanup EXIT
-    # Services created right after the boot are lost unless it has settled.
-    wineboot -i </dev/null >/dev/null 2>&1
-    wineserver -w
-    wineserver -p </dev/null >/dev/null 2>&1
+    boot_wine_prefix >/dev/null 2>&1
+    keep_wine_server 60
     local windows_path
     windows_path=$(winepath -w "$install_dir/service/KorvantaTessalineService.exe" 2>/dev/null)
     run_wine sc create "$service_name" binPath= "\"$windows_path\"" >/dev/null ||

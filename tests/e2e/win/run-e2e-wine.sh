@@ -9,7 +9,7 @@
 #   run-e2e-wine.sh --app EXE --host PATH --probe EXE --netsh EXE [--shots DIR] [--docs]
 #
 #   --probe EXE   reads the stored credential and the clipboard (probe.cpp)
-#   --netsh EXE   the stand-in netsh.exe (netsh.cpp)
+#   --netsh EXE   the stand-in netsh.exe (netsh.cpp), put into the system folder
 #   --shots DIR   where the step pictures go (default: a new temporary folder)
 #   --docs        also store the README pictures of the Windows build in docs/
 #
@@ -17,6 +17,7 @@
 # when the native host is not built.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
+source "$repo_root/tests/wine/environment.sh"
 
 probe_program=""
 netsh_program=""
@@ -73,10 +74,12 @@ windows_path() {
 }
 
 # The prefix boots while the desktop and the host start; without a display,
-# so that the boot opens no window.
+# so that the boot opens no window. Wine runs its own netsh in place of a file
+# of that name in the system folder unless told to load the file.
 boot_wine() {
-    export WINEPREFIX="$work_dir/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    (unset DISPLAY && wineboot -i && wineserver -w) >"$work_dir/wineboot.log" 2>&1 &
+    use_wine_prefix "$work_dir/wineprefix"
+    WINEDLLOVERRIDES+=";netsh.exe=n"
+    (unset DISPLAY && boot_wine_prefix) >"$work_dir/wineboot.log" 2>&1 &
     wine_boot_pid=$!
 }
 
@@ -85,8 +88,8 @@ await_wine() {
     wait "$wine_boot_pid" ||
         fail "the Wine prefix did not boot: $(tail -n 5 "$work_dir/wineboot.log")"
     wine_boot_pid=""
-    # Kept alive between the programs; detached from our output.
-    wineserver -p >/dev/null 2>&1
+    cp "$netsh_program" "$WINEPREFIX/drive_c/windows/system32/netsh.exe"
+    keep_wine_server 60
 }
 
 wine_booted() {
@@ -100,17 +103,19 @@ stop_wine() {
     wineserver -w 2>/dev/null || true
 }
 
-# The stand-in netsh comes first on the path, before Wine's stub in the system
-# folder. The application starts in a folder with a decoy netsh.exe (a program
-# that knows no firewall rule), which it must never run in place of the one
-# on the path.
+# The stand-in netsh is in the system folder, in place of Wine's stub. The
+# application starts in a folder with a decoy netsh.exe, and with another
+# decoy's folder first on the path: programs that know no firewall rule, which
+# it must never run in place of the system's. The configuration folder comes
+# in Windows form, with a trailing separator, as a user may set it.
 start_windows_application() {
-    local decoy="$work_dir/decoy"
-    mkdir -p "$decoy"
-    cp "$probe_program" "$decoy/netsh.exe"
-    (cd "$decoy" &&
-        WINEPATH=$(windows_path "$(dirname "$netsh_program")") \
-            TESSALINE_CONFIG_DIR=$(windows_path "$TESSALINE_CONFIG_DIR") \
+    local decoys="$work_dir/decoys"
+    mkdir -p "$decoys/current" "$decoys/path"
+    cp "$probe_program" "$decoys/current/netsh.exe"
+    cp "$probe_program" "$decoys/path/netsh.exe"
+    (cd "$decoys/current" &&
+        WINEPATH=$(windows_path "$decoys/path") \
+            TESSALINE_CONFIG_DIR="$(windows_path "$TESSALINE_CONFIG_DIR")\\" \
             exec wine "$app_program" >>"$work_dir/app.log" 2>&1) &
     app_pid=$!
     started_pids+=("$app_pid")
@@ -164,13 +169,14 @@ readiness_line_colours() {
         grep -oE '#[0-9A-F]{6}' | uniq | grep -xE "$check_ok_background|$check_problem_background"
 }
 
-# The firewall line is the second; a failed wait shows the colours it saw.
+# The firewall line is the second of exactly three; a failed wait shows the
+# colours it saw.
 firewall_line_green() {
     local colours
-    colours=$(readiness_line_colours "$1" | paste -sd ' ')
-    echo "readiness lines, from the top: ${colours:-none}"
+    mapfile -t colours < <(readiness_line_colours "$1")
+    echo "readiness lines, from the top: ${colours[*]:-none}"
     echo "(green $check_ok_background, amber $check_problem_background)"
-    [ "$(cut -d ' ' -f 2 <<<"$colours")" = "$check_ok_background" ]
+    [ "${#colours[@]}" -eq 3 ] && [ "${colours[1]}" = "$check_ok_background" ]
 }
 
 # Prints "X Y WIDTH HEIGHT" of the status dot at the left margin of a picture
