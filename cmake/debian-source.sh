@@ -9,7 +9,9 @@
 # message: what apt-get said, the source lists it was given, what to do.
 set -euo pipefail
 
-package=$1 version=$2 dest=$3 apt_etc=${4:-/etc/apt}
+package=$1 version=$2 apt_etc=${4:-/etc/apt}
+mkdir -p "$3"
+dest=$(cd "$3" && pwd)
 apt_dir="$dest/apt"
 lists="$apt_dir/sources"
 apt_log="$apt_dir/apt-get.log"
@@ -27,7 +29,7 @@ show_lists() {
 no_lists() {
     cat >&2 <<EOF
 Cannot download the source of $package $version: no package list in $apt_etc names
-a Debian mirror (read: sources.list, sources.list.d/*.list, sources.list.d/*.sources).
+a mirror (read: sources.list, sources.list.d/*.list, sources.list.d/*.sources).
 What to do: add Debian's mirror, e.g. this line to $apt_etc/sources.list:
   deb http://deb.debian.org/debian bookworm main
 EOF

@@ -61,7 +61,7 @@ take_build_lock() {
 failed() {
     say "failed while $1; the last lines of the log:"
     tail -n 40 "$log" >&2
-    say "failed while $1; the whole log is in $log"
+    say "the whole log is in $log"
     exit 1
 }
 
@@ -82,6 +82,7 @@ download_source() {
 
 build() {
     say "not in the cache yet: building Qt $qt_version once (about 7 minutes on 8 cores)"
+    [ ! -e "$prefix" ] || say "$prefix holds no complete Qt: it will be replaced"
     : >"$log"
     download_source
     # shellcheck source-path=SCRIPTDIR source=qt-for-windows-recipe.sh
@@ -108,10 +109,8 @@ staging="$prefix.partial-$$"
 # The build tree (about 3 GB) and a half-installed Qt never stay behind.
 trap 'rm -rf "$work" "$staging"' EXIT
 build
-if [ -e "$prefix" ]; then
-    say "replacing $prefix, which holds no complete Qt"
-    rm -rf "$prefix"
-fi
+# Never into a damaged entry of the same name: in place of it.
+rm -rf "$prefix"
 mv -T "$staging" "$prefix"
 rm -f "$log"
 say "ready in $prefix ($(du -sh "$prefix" | cut -f1))"
