@@ -5,7 +5,8 @@
 
 NoDefaultCollection::NoDefaultCollection()
 {
-    // A crash while in effect would leave a keyring without its default.
+    // A crash while in effect would leave the keyring without its default:
+    // only the test environment's own may risk that.
     if (!TestEnvironment::usesPrivateKeyring())
         return;
     g_autoptr(SecretService) service =

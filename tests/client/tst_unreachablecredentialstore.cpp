@@ -19,7 +19,8 @@ private slots:
 
 void TestUnreachableCredentialStore::initTestCase()
 {
-    // Before the store first connects: its session bus is kept for the process.
+    // No keyring at all, however the program is started. Set before the store
+    // first connects: its session bus is kept for the process.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
 }
 
