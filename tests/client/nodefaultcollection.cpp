@@ -1,9 +1,14 @@
 #include "nodefaultcollection.h"
+#include "testenvironment.h"
 
 #include <libsecret/secret.h>
 
 NoDefaultCollection::NoDefaultCollection()
 {
+    // A crash while in effect would leave the keyring without its default:
+    // only the test environment's own may risk that.
+    if (!TestEnvironment::usesPrivateKeyring())
+        return;
     g_autoptr(SecretService) service =
         secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
     if (!service)

@@ -3,6 +3,7 @@
 #include "credentialstore.h"
 #include "hostfixture.h"
 #include "signallog.h"
+#include "testenvironment.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -715,10 +716,9 @@ void TestApiClient::storedRecordBuildsTheAuthorization()
 void TestApiClient::emptyTargetVariableUsesTheDefaultTarget()
 {
     // The product's own target must never be written in a real keyring.
-    const QByteArray privateBus = qgetenv("TESSALINE_PRIVATE_KEYRING");
-    if (privateBus.isEmpty() || privateBus != qgetenv("DBUS_SESSION_BUS_ADDRESS"))
+    if (!TestEnvironment::usesPrivateKeyring())
         QSKIP("writes the product's own credential target: runs only in the private keyring "
-              "of tests/run_with_keyring.sh");
+              "of tests/run_test.sh");
     const std::wstring defaultTarget = L"KorvantaTessaline/local-api";
     QVERIFY(!CredentialStore::read(defaultTarget));
     QVERIFY(CredentialStore::write(defaultTarget, {L"tester", "secret"}));

@@ -15,6 +15,7 @@ private slots:
     void roundTripKeepsUserNameAndSecretBytes();
     void writeReplacesTheRecordOfTheTarget();
     void failedWriteKeepsTheRecord();
+    void defaultStaysOutsideThePrivateKeyring();
     void targetsKeepSeparateRecords();
 
 private:
@@ -92,6 +93,18 @@ void TestCredentialStore::failedWriteKeepsTheRecord()
     QVERIFY(record);
     QCOMPARE(record->userName, std::wstring(L"first"));
     QCOMPARE(record->secret, std::string("first-secret"));
+}
+
+void TestCredentialStore::defaultStaysOutsideThePrivateKeyring()
+{
+    // As on a bus that is not the test environment's: a user's keyring, say.
+    const QByteArray privateBus = qgetenv("TESSALINE_PRIVATE_KEYRING");
+    const auto restore = qScopeGuard([&] { qputenv("TESSALINE_PRIVATE_KEYRING", privateBus); });
+    qputenv("TESSALINE_PRIVATE_KEYRING", "unix:path=/elsewhere/bus");
+
+    const NoDefaultCollection noDefault;
+    QVERIFY(!noDefault.isInEffect());
+    QVERIFY(CredentialStore::write(target(), {L"user", "secret"}));
 }
 
 void TestCredentialStore::targetsKeepSeparateRecords()

@@ -12,9 +12,17 @@ class TestUnreachableCredentialStore : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void storeFailsFast();
     void provisioningReportsTheStoreAndSendsNothing();
 };
+
+void TestUnreachableCredentialStore::initTestCase()
+{
+    // No keyring at all, however the program is started. Set before the store
+    // first connects: its session bus is kept for the process.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+}
 
 void TestUnreachableCredentialStore::storeFailsFast()
 {
