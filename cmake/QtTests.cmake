@@ -24,7 +24,8 @@ function(qt_test)
         XDG_RUNTIME_DIR=${home}/runtime
         TESSALINE_CREDENTIAL_TARGET=KorvantaTessaline/test-${ARG_NAME}
         # The keyring's launcher puts a bus of its own in place of this one.
-        DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus)
+        DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus
+        ${SANITIZER_TEST_ENVIRONMENT})
     set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${environment}")
     if(ARG_LOCKS_HOST_PORT)
         # The stand-in host listens on the one fixed port of the local API.
