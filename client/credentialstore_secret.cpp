@@ -40,14 +40,15 @@ std::wstring fromUtf8(const char* text)
     return std::wstring(reinterpret_cast<const wchar_t*>(ucs4), static_cast<size_t>(length));
 }
 
-CredentialStore::Record recordOf(SecretRetrievable* item)
+// The item comes with its secret loaded by the search.
+CredentialStore::Record recordOf(SecretItem* item)
 {
     CredentialStore::Record record;
-    g_autofree gchar* label = secret_retrievable_get_label(item);
+    g_autofree gchar* label = secret_item_get_label(item);
     if (label && g_str_has_prefix(label, labelPrefix))
         record.userName = fromUtf8(label + sizeof(labelPrefix) - 1);
 
-    if (SecretValue* value = secret_retrievable_retrieve_secret_sync(item, nullptr, nullptr)) {
+    if (SecretValue* value = secret_item_get_secret(item)) {
         gsize length = 0;
         const gchar* bytes = secret_value_get(value, &length);
         record.secret.assign(bytes, length);
@@ -63,13 +64,17 @@ std::optional<CredentialStore::Record> CredentialStore::read(const std::wstring&
     const std::optional<std::string> targetUtf8 = toUtf8(target);
     if (!targetUtf8)
         return std::nullopt;
+    // Searched through the service itself: secret_password_search_sync leaves
+    // a few bytes of every item it finds behind in a main context of its own.
+    g_autoptr(GHashTable) attributes =
+        secret_attributes_build(&credentialSchema, "target", targetUtf8->c_str(), nullptr);
     const auto flags =
         static_cast<SecretSearchFlags>(SECRET_SEARCH_LOAD_SECRETS | SECRET_SEARCH_UNLOCK);
-    GList* items = secret_password_search_sync(&credentialSchema, flags, nullptr, nullptr, "target",
-                                               targetUtf8->c_str(), nullptr);
+    GList* items =
+        secret_service_search_sync(nullptr, &credentialSchema, attributes, flags, nullptr, nullptr);
     if (!items)
         return std::nullopt;
-    Record record = recordOf(SECRET_RETRIEVABLE(items->data));
+    Record record = recordOf(SECRET_ITEM(items->data));
     g_list_free_full(items, g_object_unref);
     return record;
 }

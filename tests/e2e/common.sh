@@ -135,15 +135,26 @@ finish_session() {
     trap - EXIT
     if [ "$status" -ne 0 ] && [ -n "$work_dir" ]; then
         on_failure || true
-        echo "--- host console (last lines)" >&2
-        tail -n 25 "$work_dir/host.out" >&2 2>/dev/null || true
-        echo "--- application output (last lines)" >&2
-        tail -n 25 "$work_dir/app.log" >&2 2>/dev/null || true
+        show_log "host console" "$work_dir/host.out"
+        show_log "application output" "$work_dir/app.log"
         echo "--- logs kept in $work_dir" >&2
     fi
     stop_started
     [ "$status" -eq 0 ] && rm -rf "$work_dir"
     exit "$status"
+}
+
+# The last lines of a program's output, or a sanitizer's report in it from
+# its first line, where the fault is named.
+show_log() {
+    local title=$1 log=$2 report='^==[0-9]+==ERROR: |: runtime error: '
+    if grep -qE "$report" "$log" 2>/dev/null; then
+        echo "--- $title (sanitizer report)" >&2
+        sed -nE "/$report/,\$p" "$log" | head -n 60 >&2
+    else
+        echo "--- $title (last lines)" >&2
+        tail -n 25 "$log" >&2 2>/dev/null || true
+    fi
 }
 
 stop_started() {
@@ -375,8 +386,10 @@ park_pointer() {
 # --- pictures --------------------------------------------------------------
 
 # snapshot WINDOW FILE: the window's own pixels, cropped to it.
+# Limited in time: import waits for ever on a window that vanishes meanwhile,
+# as when the application dies.
 snapshot() {
-    import -window "$1" "$2"
+    timeout "$reaction_limit" import -window "$1" "$2"
 }
 
 # Prints "X Y WIDTH HEIGHT" of the box around the pixels of one colour in a
