@@ -1,6 +1,6 @@
-# The Wine environment of every run of this project: ./dev, the service
-# scripts, the end-to-end run and the emulator CTest runs Windows tests
-# through all source this file.
+# The Wine environment of every run of this project: the service scripts, the
+# end-to-end run and the emulator CTest runs the Windows tests through all
+# source this file.
 #
 #   use_wine_prefix PREFIX       exports the environment for a prefix of the run's own
 #   boot_wine_prefix             makes the home, and boots the prefix when it is new
